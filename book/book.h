@@ -1,0 +1,36 @@
+// The appointment book: the one in-memory table of up to 366 records, and its data file.
+// Records count from 1: book.records[1] to book.records[book.record_count] are in use.
+#pragma once
+
+#include <array>
+#include <string>
+
+struct AppointmentRecord {
+  std::string day;    // "05"
+  std::string month;  // "12"
+  std::string entry1;
+  std::string entry2;
+  std::string entry3;
+  std::string entry4;
+  std::string mark;  // "#" when marked, "" when not
+};
+
+inline constexpr int max_records = 366;
+
+struct AppointmentBook {
+  std::array<AppointmentRecord, max_records + 1> records;  // element 0 is not used
+  int record_count = 0;
+  int book_modified = 0;
+  std::string data_file_name;  // base name, at most 8 characters
+  std::string data_path;       // without trailing "\"; a root is "C:"
+};
+
+extern AppointmentBook book;
+
+// Appends the records of data file `file` (a full DOS path) to the book.
+void load_data_file(const std::string& file);
+// Writes the whole book to data_path\data_file_name.dat, the old file becoming the ".bak".
+void save_data_file();
+void clear_book();
+void remove_record(int n);
+void show_memory_full();

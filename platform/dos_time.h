@@ -1,0 +1,12 @@
+// Date and time of the system, with the program's own clock offset ("set the time" changes only
+// this program's clock, never the machine's).
+#pragma once
+
+void dos_get_date(int& day, int& month, int& year);
+void dos_get_time(int& hour, int& minute, int& second, int& hundredths);
+
+// Sets the program's clock to the given time of today; the offset holds for the rest of the run.
+void dos_set_time(int hour, int minute, int second);
+
+// Milliseconds to the next full second of the program's clock, for timed waits.
+int dos_milliseconds_to_next_second();

@@ -1,0 +1,84 @@
+// DOS drives, paths and files on the host. The drives A: to E: are host directories
+// (VUREDE_DRIVE_A ... VUREDE_DRIVE_E; C: defaults to the home directory, D: to the root, A:, B:
+// and E: are absent). DOS paths use "\" and are matched without regard to case; nothing outside
+// a drive's directory is reachable through it. Every failure is a run-time error (run_error.h).
+// State: the drive table, the current drive and each drive's current directory, file number 1.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Reads the drive table from the environment and the current drive and directory from the
+// working directory of the process. Called once at start; tests call it again after changing
+// the environment.
+void dosfs_init();
+
+// Current drive, 0 for A.
+int dosfs_current_drive();
+// Whether drive `drive` (0 for A) is present.
+bool dosfs_drive_present(int drive);
+// Makes `drive` current; an absent drive is run-time error 71.
+void dosfs_select_drive(int drive);
+// The current directory of `drive` without drive and leading "\", in DOS spelling (upper case);
+// an absent drive is run-time error 71.
+std::string dosfs_current_directory(int drive);
+// Changes the current directory (a DOS path, relative or absolute, with or without drive).
+void dosfs_change_directory(const std::string& dos_path);
+
+// The host path for a DOS path, resolved one component at a time without regard to case. The
+// last component need not exist (it is then created in lower case); for a missing directory on
+// the way, error 53; a name DOS would refuse, 64; an absent drive, 71.
+std::string dosfs_host_path(const std::string& dos_path);
+
+// Whether a DOS file name (one component, 8 + 3) is acceptable to DOS.
+bool dosfs_valid_name(const std::string& name);
+
+// One directory entry as DOS reports it: a 8.3-or-longer name in DOS spelling and the
+// attribute (16 directory, 32 file, +1 read-only).
+struct DosEntry {
+  std::string name;
+  int attribute;
+};
+// The entries matching a pattern such as "C:\DATEN\*.DAT" ("*.*" appended to a pattern that is
+// empty or ends in "\" or ":"), with directories when `attribute` includes 16; names beginning
+// with "." other than ".." are hidden.
+std::vector<DosEntry> dosfs_find(const std::string& pattern, int attribute);
+
+void dosfs_delete(const std::string& dos_path);
+void dosfs_rename(const std::string& from, const std::string& to);
+bool dosfs_exists(const std::string& dos_path);
+
+// Free bytes on the drive's file system.
+long long dosfs_free_space(int drive);
+
+// File number 1: one file at a time. Opening any file closes all files first.
+void file_open_input(const std::string& dos_path);
+// Opens for writing into a new file beside the target; file_commit() flushes it to the disk and
+// only then lets it take the target's place. file_close_all() without a commit throws the new
+// file away and leaves the target as it was.
+void file_open_output(const std::string& dos_path);
+void file_commit();
+// Opens for appending bytes (a printer destination that is a file, for instance).
+void file_open_append(const std::string& host_path);
+void file_close_all();
+bool file_is_open();
+
+// Whether the input file has nothing left but blanks and line ends.
+bool file_at_end();
+// The next item of the input file: commas and line ends separate items; an item that begins with
+// a double quote (after blanks) runs to the next double quote and the rest up to the separator
+// is ignored. Reading past the end is error 62; an item of absurd size is error 14.
+std::string file_read_item();
+
+// Output of the open file: a quoted text, a number in plain digits, a comma, CR LF, raw bytes.
+void file_write_quoted(const std::string& text);
+void file_write_number(long number);
+void file_write_comma();
+void file_write_line_end();
+void file_write_bytes(const std::string& bytes);
+
+// Opens a printer port (LPT1:, LPT2:, LPT3: or PRN, any case, colon optional) as file number 1;
+// its destination is VUREDE_LPTn (a file or device path to append to, or "|command"), by default
+// lpt1.prn ... in the working directory. Another name is error 68, a destination that cannot be
+// opened 57, a command that ends while bytes are still written 25. Bytes go out unchanged.
+void file_open_printer(const std::string& port);

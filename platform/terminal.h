@@ -1,0 +1,35 @@
+// The terminal behind the text screen: raw mode, the alternate screen, the keyboard and mouse
+// modes, and the flush of changed cells. Nothing else writes to the terminal while a program runs.
+#pragma once
+
+#include <string>
+
+enum class ColourMode { truecolor, palette256, colours16, colours8, monochrome };
+
+// Takes the terminal (/dev/tty): raw mode, alternate screen, autowrap off, keyboard modes on,
+// signal handlers that restore it. Returns false with a German message in `refusal` when the
+// terminal cannot be used (TERM unset or dumb, no tty).
+bool term_start(std::string& refusal);
+
+// Whether term_start has taken the terminal (false in unit tests).
+bool term_active();
+
+// Gives the terminal back exactly as it was found. Safe to call more than once.
+void term_end();
+
+// Restores the terminal and ends the process with `code`.
+[[noreturn]] void term_exit(int code);
+
+// Sends the cells that changed since the last flush, and the cursor, in one write.
+void term_flush();
+
+// Hands the terminal to a child in its normal mode / takes it back and repaints everything.
+void term_suspend();
+void term_resume();
+
+// The colour mode chosen at start from NO_COLOR, COLORTERM and TERM.
+ColourMode term_colour_mode();
+
+// Called on SIGHUP and SIGTERM before the terminal is restored and the process ends, so that
+// unsaved work can be written; the hook must only write files.
+void term_set_hangup_hook(void (*hook)());

@@ -1,0 +1,2 @@
+// vurede, the appointment book.
+int main() { return 0; }

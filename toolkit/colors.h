@@ -1,0 +1,21 @@
+// Colour roles and palettes. `colors` holds the twelve roles, numbered from 1 (colors[0] is not
+// used): 1 background, 2 input zones, 3 input window, 4 status line, 5 menu bar, 6 menu frame,
+// 7 menu inside, 8 menu selection, 9 menu title selection, 10 window frame, 11 window inside,
+// 12 error messages.
+#pragma once
+
+inline constexpr int colour_role_count = 12;
+
+extern int colors[colour_role_count + 1];
+
+// 0 own colours, 1 to 6 the colour palettes, 7 monochrome.
+extern int palette_number;
+
+// Sets all twelve roles from palette 1 to 7; any other value changes nothing.
+void apply_palette(int palette);
+
+// The box, selector and form settings at their defaults for a colour or monochrome display.
+void set_toolkit_defaults();
+
+// Hands the roles to the toolkit's settings (boxes, forms, selector, menus).
+void apply_colour_roles();

@@ -1,0 +1,22 @@
+// Text helpers shared by every screen and list. Texts are CP437 byte strings.
+#pragma once
+
+#include <string>
+
+// `text` filled with blanks to n characters; exactly n stays unchanged; longer gets one blank.
+std::string pad_right(const std::string& text, int n);
+
+// A-Z to a-z and Ä Ö Ü to ä ö ü; every other character stays.
+std::string lower_case(const std::string& text);
+
+// a-z to A-Z and ä ö ü to Ä Ö Ü; ß and every other character stays.
+std::string upper_case(const std::string& text);
+
+// Removes the trailing blanks of a text variable.
+void trim_right_in_place(std::string& text);
+
+// A number for the screen or a printout: a leading blank when it is not negative (" 12", "-3").
+std::string number_text(long number);
+
+// A number in plain digits, as printer control sequences and files carry it ("12", "-3").
+std::string plain_number(long number);
