@@ -52,3 +52,24 @@ int dos_milliseconds_to_next_second() {
   gettimeofday(&tv, nullptr);
   return static_cast<int>(1000 - tv.tv_usec / 1000) + 2;
 }
+
+namespace {
+
+std::string two_digits(int value) {
+  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
+         static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+std::string dos_time_text() {
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+  dos_get_time(hour, minute, second, hundredths);
+  return two_digits(hour) + ":" + two_digits(minute) + ":" + two_digits(second);
+}
+
+std::string dos_date_text() {
+  int day = 0, month = 0, year = 0;
+  dos_get_date(day, month, year);
+  return two_digits(month) + "-" + two_digits(day) + "-" + std::to_string(year);
+}

@@ -10,3 +10,11 @@ void dos_set_time(int hour, int minute, int second);
 
 // Milliseconds to the next full second of the program's clock, for timed waits.
 int dos_milliseconds_to_next_second();
+
+#include <string>
+
+// The time of the program's clock as "HH:MM:SS".
+std::string dos_time_text();
+
+// The date of the program's clock as "MM-DD-YYYY", as DOS reports it.
+std::string dos_date_text();
