@@ -1,0 +1,24 @@
+// Child programs of the main program: the help viewer, the command interpreter for the user and
+// the hand-over to the installation module. The terminal is given to each child in its normal
+// mode and taken back, fully repainted, when the child ends.
+#pragma once
+
+// Runs the help viewer "nachsehen" from the program directory and waits for it; then hands the
+// mouse settings to the toolkit again. Neither saves nor redraws the screen.
+void run_help_module();
+
+// F1 of a dialog that wants its screen back: saves the whole screen, runs the help viewer and
+// restores the screen; the dialog goes on where it was.
+void help_from_dialog();
+
+// "Hilfsmodul aufrufen" and F1 in the main menu: with records in memory it first offers to save.
+void help_from_menu();
+
+// "Ins Dos gehen": the command interpreter for the user until "exit"; " Kein Speicher frei ! "
+// when it cannot be started.
+void dos_shell();
+
+// "Install": offers to save a changed book, then hands the process over to "inst.chn" from the
+// program directory with chain_return 1 (environment variable VUREDE_CHAIN_RETURN=1). A missing
+// "inst.chn" is run-time error 53 and the book stays in memory.
+void start_installation();
