@@ -26,7 +26,14 @@ inline constexpr int calendar_margin = 8;
 inline constexpr int laser_typeface = 9;
 inline constexpr int clock_char = 12;
 
+// Reads "term.prt" (in the working directory) into all settings; an empty file changes nothing.
 void load_settings();
+// Writes all settings to "term.prt", replacing it only once the new file is complete.
 void save_settings();
+// "Deutschland" ... "Dänemark" for 1 to 6, "" for any other value.
 std::string country_name(int country);
+// Draws the parameter screen "Vurede Programmdaten" and returns without waiting.
 void show_settings();
+// Reads only the twelve colour roles, the first items of "term.prt"; for the programs that take
+// nothing else from the file. Needs neither the book nor the shell.
+void load_colour_roles();

@@ -1,0 +1,162 @@
+// The appointment book and its data file: the one in-memory table of records (`book`), loading,
+// saving with its single ".bak" generation, clearing and removing records.
+// State: `book` itself; file number 1 is used only while a data file is read or written.
+#include "book/book.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/dosfs.h"
+#include "platform/run_error.h"
+#include "shell/header_box.h"
+#include "toolkit/boxes.h"
+#include "toolkit/colors.h"
+#include "toolkit/text.h"
+#include "toolkit/window.h"
+
+AppointmentBook book;
+
+namespace {
+
+// The name part of a DOS path: after the drive and the last "\", before the first ".".
+std::string base_name(const std::string& path) {
+  std::string::size_type start = 0;
+  const auto last_separator = path.find_last_of("\\:");
+  if (last_separator != std::string::npos) start = last_separator + 1;
+  const std::string name = path.substr(start);
+  return name.substr(0, name.find('.'));
+}
+
+// The data file has no way to escape a double quote: one inside a field would end the item
+// early and shift every later field. Such a character is written as "'", so the file still
+// reads back as seven items per record.
+std::string storable(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c == '"') c = '\'';
+  }
+  return out;
+}
+
+// The running record count beside loading and saving: a small framed window with the number.
+void show_record_count(int column, int count) {
+  const std::string text = number_text(count);
+  draw_window(column, 19, static_cast<int>(text.size()) + 3, 3, "", colors[10], colors[11], 2,
+              1);
+  put_text(column + 1, 20, text + " ", colors[1]);
+}
+
+// Reads the seven items of one record into `record`. When a read fails, the fields read so far
+// stay in `record` and the error goes on.
+void read_record(AppointmentRecord& record) {
+  std::string* const fields[] = {&record.day,    &record.month,  &record.entry1, &record.entry2,
+                                 &record.entry3, &record.entry4, &record.mark};
+  for (std::string* field : fields) *field = file_read_item();
+}
+
+bool ignorable_backup_error(int number) { return number == 53 || number == 58 || number == 74; }
+
+// A data file name DOS takes: 1 to 8 characters, no extension, no wildcard or path.
+bool valid_data_file_name(const std::string& name) {
+  if (name.empty() || name.size() > 8) return false;
+  if (name.find('.') != std::string::npos) return false;
+  return dosfs_valid_name(name + ".dat");
+}
+
+}  // namespace
+
+void load_data_file(const std::string& file) {
+  file_open_input(file);
+  while (!file_at_end()) {
+    const int number = book.record_count + 1;
+    // Each record is read into a record of its own first: only a record that fits takes its
+    // slot, so a file longer than the book never reaches past slot 366.
+    AppointmentRecord record;
+    try {
+      read_record(record);
+    } catch (const RunError&) {
+      // A file that ends inside a record: the part read so far counts as a record, as it always
+      // did, with empty texts in the fields that were never read.
+      if (number <= max_records) {
+        book.records[number] = record;
+        book.record_count = number;
+      }
+      throw;
+    }
+    show_record_count(37, number);
+    if (number > max_records) {
+      draw_header_box();
+      show_memory_full();
+      break;
+    }
+    book.records[number] = record;
+    book.record_count = number;
+  }
+  file_close_all();
+  book.data_file_name = base_name(file);
+}
+
+void save_data_file() {
+  // The name is checked before anything is deleted or renamed: a wildcard or a path here would
+  // otherwise reach the ".bak" step.
+  if (!valid_data_file_name(book.data_file_name)) raise_run_error(64);
+  const std::string stem = book.data_path + "\\" + book.data_file_name;
+  const std::string target = stem + ".dat";
+  const std::string backup = stem + ".bak";
+
+  draw_window(23, 14, static_cast<int>(target.size()) + 20, 3, " Speichern ! ", colors[10],
+              colors[11], 2, 1);
+  put_text(24, 15, " Pfad / Name :    ", colors[1]);
+  put_text(42, 15, target, colors[1]);
+
+  // The new file is written completely beside the old one before the old one becomes the
+  // backup, so a full disk or a failed write never costs the data on disk.
+  file_open_output(target);
+  for (int i = 1; i <= book.record_count; ++i) {
+    const AppointmentRecord& record = book.records[i];
+    const std::string* const fields[] = {&record.day,    &record.month,  &record.entry1,
+                                         &record.entry2, &record.entry3, &record.entry4};
+    bool first = true;
+    for (const std::string* field : fields) {
+      if (!first) file_write_comma();
+      file_write_quoted(storable(*field));
+      first = false;
+    }
+    file_write_line_end();
+    file_write_quoted(storable(record.mark));
+    file_write_line_end();
+    show_record_count(36, i);
+  }
+
+  // One backup generation: the old ".bak" goes, the old ".dat" becomes the ".bak". A missing
+  // file (first save of a name) and the other two harmless answers are not errors here.
+  try {
+    dosfs_delete(backup);
+  } catch (const RunError& error) {
+    if (!ignorable_backup_error(error.number)) throw;
+  }
+  try {
+    dosfs_rename(target, backup);
+  } catch (const RunError& error) {
+    if (!ignorable_backup_error(error.number)) throw;
+  }
+  file_commit();
+  file_close_all();
+}
+
+void clear_book() {
+  for (AppointmentRecord& record : book.records) record = AppointmentRecord{};
+  book.record_count = 0;
+}
+
+void remove_record(int n) {
+  if (n < 1 || n > book.record_count) return;
+  for (int j = n; j < book.record_count; ++j) book.records[j] = book.records[j + 1];
+  book.record_count -= 1;
+}
+
+void show_memory_full() {
+  static const std::vector<std::string> lines = {
+      " Datenspeicher voll  ", "---------------------", " Bitte eine Taste ! "};
+  message_box("{ Achtung }", lines, 3, 24);
+}
