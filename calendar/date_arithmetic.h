@@ -1,0 +1,47 @@
+// Date arithmetic of the calendar functions: weekdays, leap years, month lengths, the weekday of
+// the 1st of a month, Easter with the movable feasts, Buß- und Bettag and the range message.
+// State: none besides the name tables. Months count from 1; element 0 of a month table is unused.
+#pragma once
+
+#include <array>
+#include <string>
+
+// Holiday texts of the month being printed: slots 1 to 31, one per day (slot 0 unused).
+using HolidayTexts = std::array<std::string, 32>;
+
+// The month-length table of one year, months 1 to 12 (element 0 unused).
+using MonthLengths = std::array<int, 13>;
+
+// Weekday names of the printouts, index 0 = Montag ... 6 = Sonntag, each 10 characters.
+extern const std::array<std::string, 7> printout_weekday_names;
+// Month names of the printouts and of the perpetual calendar, 1 to 12, each 9 characters.
+extern const std::array<std::string, 13> month_names;
+
+// The weekday number 1 = Montag ... 7 = Sonntag of a Gregorian date (exact from 1583 on).
+int weekday_number(int day, int month, int year);
+
+// Shows the weekday line of a date given as MM-DD-YYYY centred on row 23.
+void weekday_of_date(const std::string& system_date);
+
+// Gregorian leap year rule.
+bool is_leap_year(int year);
+
+// The month lengths of `year`, February 29 in a leap year.
+MonthLengths month_lengths(int year);
+
+// Weekday index 0 = Montag ... 6 = Sonntag of the 1st of `month` in `year`: the day count of
+// the printouts for 1901-2099, the Gregorian weekday for every other year. Always 0 to 6.
+int month_start_index(int year, int month);
+
+// Easter Sunday of `year` (exact for 1900-2099): day and month 3 or 4.
+void easter_date(int year, int& day, int& month);
+
+// Writes the movable feasts of `year` that fall in `month` into `texts`; returns whether
+// Fronleichnam falls in that month.
+bool mark_movable_feasts(int year, int month, HolidayTexts& texts);
+
+// In November writes "Buß u. Bettag " into the slot of the Wednesday between 16 and 22.
+void mark_buss_und_bettag(int year, int month, HolidayTexts& texts);
+
+// The message box for a month outside 1-12 or a year outside a function's range; waits for a key.
+void show_range_error();

@@ -1,0 +1,156 @@
+// The fixed-date holiday tables of the six countries, the month's holiday texts and the German
+// footnotes of the month printout. The tables are written row for row in the order below.
+#include "calendar/holidays.h"
+
+#include "platform/cp437.h"
+
+HolidayTexts holiday_texts;
+
+namespace {
+
+struct HolidayRow {
+  int day;
+  int month;
+  std::string text;
+};
+
+const std::vector<HolidayRow> germany = {
+    {1, 1, cp437("Neujahr ")},
+    {6, 1, cp437("Heilige Drei Könige ")},
+    {20, 3, cp437("Frühlingsanfang ")},
+    {1, 5, cp437("Maifeiertag ")},
+    {21, 6, cp437("Sommeranfang ")},
+    {15, 8, cp437("Mariä Himmelfahrt ")},
+    {22, 9, cp437("Herbstanfang ")},
+    {3, 10, cp437("Wiedervereinigung ")},
+    {1, 11, cp437("Allerheiligen ")},
+    {21, 12, cp437("Winteranfang ")},
+    {25, 12, cp437("1.Weihnachtstag ")},
+    {26, 12, cp437("2.Weihnachtstag ")},
+    {31, 12, cp437("Silvester ")},
+};
+
+const std::vector<HolidayRow> switzerland = {
+    {1, 1, cp437("Neujahr ")},
+    {6, 1, cp437("Heilige Drei Könige ")},
+    {20, 3, cp437("Frühlingsanfang ")},
+    {1, 5, cp437("Maifeiertag ")},
+    {21, 6, cp437("Sommeranfang ")},
+    {1, 8, cp437("Bundesfeier ")},
+    {15, 8, cp437("Mariä Himmelfahrt ")},
+    {18, 9, cp437("Eidg. Bettag ")},
+    {22, 9, cp437("Herbstanfang ")},
+    {1, 11, cp437("Allerheiligen ")},
+    {21, 12, cp437("Winteranfang ")},
+    {25, 12, cp437("1.Weihnachtstag ")},
+    {26, 12, cp437("2.Weihnachtstag ")},
+    {31, 12, cp437("Silvester ")},
+};
+
+// The national holiday stands before the beginning of autumn, as the old table had it.
+const std::vector<HolidayRow> austria = {
+    {1, 1, cp437("Neujahr ")},
+    {6, 1, cp437("Heilige Drei Könige ")},
+    {20, 3, cp437("Frühlingsanfang ")},
+    {1, 5, cp437("Staatsfeiertag ")},
+    {21, 6, cp437("Sommeranfang ")},
+    {15, 8, cp437("Mariä Himmelfahrt ")},
+    {26, 10, cp437("Nationalfeiertag ")},
+    {22, 9, cp437("Herbstanfang ")},
+    {1, 11, cp437("Allerheiligen ")},
+    {8, 12, cp437("Mariä Empfängnis ")},
+    {21, 12, cp437("Winteranfang ")},
+    {25, 12, cp437("1.Weihnachtstag ")},
+    {26, 12, cp437("Stefanietag ")},
+    {31, 12, cp437("Silvester ")},
+};
+
+const std::vector<HolidayRow> netherlands = {
+    {1, 1, cp437("Neujahr ")},
+    {20, 3, cp437("Frühlingsanfang ")},
+    {30, 4, cp437("Königinnentag ")},
+    {21, 6, cp437("Sommeranfang ")},
+    {22, 9, cp437("Herbstanfang ")},
+    {21, 12, cp437("Winteranfang ")},
+    {25, 12, cp437("1.Weihnachtstag ")},
+    {31, 12, cp437("Silvester ")},
+};
+
+const std::vector<HolidayRow> belgium = {
+    {1, 1, cp437("Neujahr ")},
+    {20, 3, cp437("Frühlingsanfang ")},
+    {1, 5, cp437("Maifeiertag ")},
+    {21, 6, cp437("Sommeranfang ")},
+    {21, 7, cp437("Nationalfeiertag ")},
+    {15, 8, cp437("Mariä Himmelfahrt ")},
+    {1, 11, cp437("Allerheiligen ")},
+    {2, 11, cp437("Allerseelen ")},
+    {11, 11, cp437("Waffenstillstand ")},
+    {21, 12, cp437("Winteranfang ")},
+    {25, 12, cp437("1.Weihnachtstag ")},
+    {31, 12, cp437("Silvester ")},
+};
+
+const std::vector<HolidayRow> denmark = {
+    {1, 1, cp437("Neujahr ")},
+    {6, 1, cp437("Heilige Drei Könige ")},
+    {20, 3, cp437("Frühlingsanfang ")},
+    {7, 5, cp437("Bettag ")},
+    {5, 6, cp437("Verfassungstag ")},
+    {21, 6, cp437("Sommeranfang ")},
+    {22, 9, cp437("Herbstanfang ")},
+    {21, 12, cp437("Winteranfang ")},
+    {25, 12, cp437("1.Weihnachtstag ")},
+    {31, 12, cp437("Silvester ")},
+};
+
+// Countries 1 to 6, as the settings number them.
+const std::vector<HolidayRow>* const country_tables[7] = {
+    nullptr, &germany, &switzerland, &austria, &netherlands, &belgium, &denmark,
+};
+
+}  // namespace
+
+void clear_holiday_texts(HolidayTexts& texts) {
+  for (std::string& slot : texts) slot.clear();
+}
+
+void mark_country_holidays(int country, int month, HolidayTexts& texts) {
+  // The settings file may hold any number here; only 1 to 6 have a table.
+  if (country < 1 || country > 6) return;
+  for (const HolidayRow& row : *country_tables[country]) {
+    if (row.month == month) texts[static_cast<size_t>(row.day)] = row.text;
+  }
+}
+
+bool mark_month_holidays(int year, int month, int country, HolidayTexts& texts) {
+  clear_holiday_texts(texts);
+  bool fronleichnam = mark_movable_feasts(year, month, texts);
+  mark_country_holidays(country, month, texts);
+  mark_buss_und_bettag(year, month, texts);
+  return fronleichnam;
+}
+
+std::vector<std::string> german_footnotes(int country, int month, bool fronleichnam) {
+  static const std::string january = cp437("  6. Januar : Feiertag in Bad.-Württ. u. Bayern");
+  static const std::string august =
+      cp437("  15.August : Feiertag in Bayern b. überw. kath. Bevölkerung u. i. Saarland ");
+  static const std::string november_first =
+      cp437(" 1.November : Feiertag in Bad.-Württ.,Nordrh. Westf., Rheinl. Pf. u. Bayern b. ");
+  static const std::string november_second =
+      cp437(" Buß u. Bettag Feiert. i. all. Bundesländern,in Bayern bei überw. ev. Bevölker. ");
+  // Two pieces that the printout writes on one line.
+  static const std::string corpus_christi =
+      std::string(" Fronleich.,Feiertag in Bad.-Württ.,Nordrh. Westf.,") +
+      " Bayern (Einschr.),Hessen,Rheinl. Pfalz,Saarland ";
+  std::vector<std::string> lines;
+  if (country != 1) return lines;
+  if (month == 1) lines.push_back(january);
+  if (month == 8) lines.push_back(august);
+  if (month == 11) {
+    lines.push_back(november_first);
+    lines.push_back(november_second);
+  }
+  if (fronleichnam) lines.push_back(corpus_christi);
+  return lines;
+}

@@ -1,0 +1,111 @@
+// The "Wochentag" dialog: an input box for a date, the check of the entry, and the window in
+// which the weekday line appears. State: none; the entry lives for one call.
+#include "calendar/weekday.h"
+
+#include <string>
+#include <vector>
+
+#include "calendar/date_arithmetic.h"
+#include "platform/cp437.h"
+#include "shell/program_state.h"
+#include "toolkit/boxes.h"
+#include "toolkit/colors.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/window.h"
+
+namespace {
+
+// Characters `first` (from 1) to first + count - 1 of `text`, blanks where the text is shorter.
+std::string characters(const std::string& text, size_t first, size_t count) {
+  std::string part;
+  for (size_t i = first - 1; i < first - 1 + count; ++i) part += i < text.size() ? text[i] : ' ';
+  return part;
+}
+
+// The number a part of the entry holds: blanks, then one digit or more, nothing else.
+// Returns -1 for a part that is no number.
+int part_value(const std::string& part) {
+  size_t i = 0;
+  while (i < part.size() && part[i] == ' ') ++i;
+  if (i == part.size()) return -1;
+  int value = 0;
+  for (; i < part.size(); ++i) {
+    if (part[i] < '0' || part[i] > '9') return -1;
+    value = value * 10 + (part[i] - '0');
+  }
+  return value;
+}
+
+// The old check: the first two characters read as a number (what follows a leading number is
+// ignored) must not exceed 31.
+bool day_part_too_large(const std::string& entry) {
+  std::string part = characters(entry, 1, 2);
+  size_t i = 0;
+  while (i < part.size() && part[i] == ' ') ++i;
+  int value = 0;
+  while (i < part.size() && part[i] >= '0' && part[i] <= '9') value = value * 10 + (part[i++] - '0');
+  return value > 31;
+}
+
+bool is_separator(char c) { return c == '.' || c == '-' || c == ' '; }
+
+// An entry of the form DD.MM.YYYY with a day 1-31, a month 1-12 and a year from 1. The month
+// names the result, so a month the name table lacks is refused here.
+bool is_date_entry(const std::string& entry) {
+  if (entry.size() != 10 || !is_separator(entry[2]) || !is_separator(entry[5])) return false;
+  int day = part_value(characters(entry, 1, 2));
+  int month = part_value(characters(entry, 4, 2));
+  int year = part_value(characters(entry, 7, 4));
+  return day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 1;
+}
+
+void show_date_invalid() {
+  static const std::vector<std::string> lines = {
+      cp437(" Datumseingabe ungültig ! "),
+      "    Bitte eine Taste !    ",
+  };
+  message_box(" Achtung ", lines, 2, 22);
+}
+
+void dialog_help() {
+  // F1: the help viewer belongs here; its module call is not part of the program yet, so the
+  // key only reopens the input box.
+}
+
+}  // namespace
+
+void weekday_dialog() {
+  static const std::vector<std::string> hints = {
+      " Bitte das  Datum  eingeben ! ",
+      " Beachten  Sie  die Vorgabe   ",
+  };
+  static const std::string allowed = "0123456789.- ";
+  const std::string exit_keys = key_return + key_esc + key_f1;
+  std::string entry = today_text;
+  std::string last_key;
+  for (;;) {
+    input_box(" Wochentag ermitteln ", hints, 2, " Datum : ", entry, 10, 10, allowed, exit_keys,
+              last_key, 20);
+    // Whatever key ended the input, a day above 31 is refused first.
+    if (day_part_too_large(entry)) {
+      show_date_invalid();
+      continue;
+    }
+    if (last_key == key_f1) {
+      dialog_help();
+      continue;
+    }
+    if (last_key == key_esc) return;
+    if (last_key != key_return) continue;
+    if (!is_date_entry(entry)) {
+      show_date_invalid();
+      continue;
+    }
+    std::string system_date = characters(entry, 4, 2) + "-" + characters(entry, 1, 2) + "-" +
+                              entry.substr(entry.size() - 4);
+    draw_window(23, 22, 36, 3, " Wochentagsberechnung ", colors[10], colors[4], 4, 1);
+    weekday_of_date(system_date);
+    read_key();
+    return;
+  }
+}
