@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/cp437.h"
 #include "platform/screen.h"
@@ -39,9 +40,16 @@ unsigned char low_byte(int value) { return static_cast<unsigned char>(value & 0x
 // Half-way values go to the even neighbour, as the original's rounding did.
 int round_half_even(double value) { return static_cast<int>(std::nearbyint(value)); }
 
+const char buffer_full_message[] = "Window-Pufferspeicher zu klein";
+
 [[noreturn]] void buffer_full() {
   screen_clear();
-  put_text(25, 12, "Window-Pufferspeicher zu klein", 0x07);
+  put_text(25, 12, buffer_full_message, 0x07);
+  term_flush();
+  // Restoring the terminal leaves the alternate screen, which would take the message with it:
+  // it is written once more on the normal screen, so the user still reads why the program ended.
+  term_end();
+  std::fprintf(stderr, "%s\n", buffer_full_message);
   term_exit(1);
 }
 
