@@ -1,8 +1,122 @@
-// Child programs of the main program (the body follows when the child-process layer is there).
+// Child programs of the main program: the help viewer, the command interpreter for the user and
+// the hand-over to the installation module. No state of its own beyond chain_return.
 #include "shell/modules.h"
 
-void run_help_module() {}
-void help_from_dialog() {}
-void help_from_menu() {}
-void dos_shell() {}
-void start_installation() {}
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "book/book.h"
+#include "book/file_commands.h"
+#include "platform/child.h"
+#include "platform/cp437.h"
+#include "platform/run_error.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "settings/settings.h"
+#include "shell/program_end.h"
+#include "shell/program_state.h"
+#include "toolkit/boxes.h"
+#include "toolkit/colors.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/window.h"
+
+namespace {
+
+// The variable through which chain_return crosses the hand-over to the installation module and
+// back: the module inherits it and hands it on when it starts vurede again.
+const char* const chain_variable = "VUREDE_CHAIN_RETURN";
+
+// Writes all of `bytes` to the terminal that the child is about to get.
+void write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+void run_help_module() {
+  static const std::vector<std::string> not_found = {
+      cp437(" Befehl oder Dateiname nicht gefunden ")};
+  // The viewer is the sibling in the program directory, started without a shell, so that no
+  // PATH entry and no character of the directory's name can change what runs.
+  if (child_run(program_directory() + "/nachsehen", {}) < 0) {
+    // What the command interpreter said about a missing program.
+    message_box_bottom(cp437(" Achtung ! "), not_found, 1);
+  }
+  // The viewer may have reset the mouse.
+  set_mouse_enabled(mouse_setting);
+  set_mouse_speed(mouse_speed_x, mouse_speed_y);
+}
+
+void help_from_dialog() {
+  save_region(1, 1, 80, 25);
+  run_help_module();
+  restore_region(1, 1, 80, 25);
+}
+
+void help_from_menu() {
+  static const std::string title = cp437(" { Hilfsfunktion laden } ");
+  static const std::vector<std::string> items = {cp437(" Modul laden - Daten sind gesichert ! "),
+                                                 cp437(" Daten erst sichern - Modul laden     ")};
+  if (book.record_count == 0) {
+    run_help_module();
+    return;
+  }
+  int choice = 0;
+  choice_box(8, 8, choice, title, items, 2, colors[6], colors[3], 1);
+  if (choice == 1) run_help_module();
+  if (choice == 2) {
+    // The user may still cancel the save; the viewer starts all the same.
+    save_dialog();
+    run_help_module();
+  }
+}
+
+void dos_shell() {
+  static const std::string notice =
+      cp437("   Achtung !!    Rückkehr ins Programm durch die Eingabe von >>> exit <<<  !!   ");
+  static const std::vector<std::string> no_memory = {cp437(" Kein Speicher frei ! ")};
+  screen_clear();
+  // The notice belongs to the screen the user gets: written once the terminal is in its normal
+  // mode, black on light grey, then light grey on black for the interpreter.
+  term_suspend();
+  write_all(STDOUT_FILENO, "\x1b[H\x1b[2J\x1b[0;30;47m" + utf8_from_cp437(notice) + "\x1b[0m\r\n");
+  const int status = child_run(command_interpreter(), {});
+  if (status < 0) message_box_bottom(cp437(" Achtung ! "), no_memory, 1);
+}
+
+void start_installation() {
+  const std::string module = program_directory() + "/inst.chn";
+  struct stat info {};
+  if (stat(module.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) raise_run_error(53);
+  if (access(module.c_str(), X_OK) != 0) raise_run_error(75);
+  // The hand-over ends the book in memory: a changed book is offered for saving first.
+  if (book.book_modified == 1) {
+    const int answer = ask_save_changes();
+    if (answer == 2) return;
+    if (answer == 1) save_dialog();
+  }
+  chain_return = 1;
+  setenv(chain_variable, "1", 1);
+  child_exec_replace(module, {});
+  // Only a failed exec comes back: the program goes on with its book.
+  chain_return = 0;
+  unsetenv(chain_variable);
+  raise_run_error(57);
+}
+
+int take_chain_return() {
+  const char* value = std::getenv(chain_variable);
+  const int flag = value != nullptr && std::string(value) == "1" ? 1 : 0;
+  // Children of this run (the DOS shell, a vurede started from it) start normally.
+  unsetenv(chain_variable);
+  return flag;
+}

@@ -22,3 +22,7 @@ void dos_shell();
 // program directory with chain_return 1 (environment variable VUREDE_CHAIN_RETURN=1). A missing
 // "inst.chn" is run-time error 53 and the book stays in memory.
 void start_installation();
+
+// chain_return as the hand-over left it (1 when VUREDE_CHAIN_RETURN is "1"); the variable is
+// removed so that the children of this run do not see it.
+int take_chain_return();

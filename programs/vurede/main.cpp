@@ -1,2 +1,4 @@
-// vurede, the appointment book.
-int main() { return 0; }
+// vurede, the appointment book: the main program.
+#include "shell/main_loop.h"
+
+int main(int argc, char** argv) { return vurede_main(argc, argv); }

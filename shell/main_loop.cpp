@@ -1,0 +1,248 @@
+// The main program: start-up in the old order, the title screen and the main menu loop; every
+// run-time error of a pass goes to the error handler and the loop starts a fresh pass.
+// State: today_text, last_search_day/month, chain_return (shell/program_state.h).
+#include "shell/main_loop.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "book/file_commands.h"
+#include "platform/cp437.h"
+#include "platform/dos_time.h"
+#include "platform/dosfs.h"
+#include "platform/input.h"
+#include "platform/run_error.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "settings/settings.h"
+#include "shell/dispatch.h"
+#include "shell/error_handler.h"
+#include "shell/modules.h"
+#include "shell/program_state.h"
+#include "shell/rescue.h"
+#include "toolkit/colors.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/menu.h"
+#include "toolkit/text.h"
+#include "toolkit/window.h"
+
+namespace {
+
+const char* const bar_source =
+    "     Vuredee        File      Drucken/Zeit          Parameter        Ende   ";
+
+// The five pull-downs in bar order, "-" a separator line.
+const char* const pulldown_source[] = {
+    "Eintragen  F2#Verändern  F3#Tag/Monat F10#Suchen       #-#Monitorliste#Ordnen#",
+    "Speichern Datei  F4#Laden Datei      F5#-#Directory#Pfad             F6#"
+    "Laufwerk wechseln#-#Speicher löschen F9#",
+    "Monatskalender F8#-#Notizkalender#Wochentag#Ewiger Kalender#Uhr F10#-#Druckerliste#",
+    "Speichern Parameter F7#Laden Parameter#Parameter anschauen#-#Ins Dos gehen#-#"
+    "Hilfsmodul aufrufen  F1#",
+    "Ende  #-#Install#",
+};
+
+const std::string& menu_bar_text() {
+  static const std::string bar = pad_right(bar_source, 78);
+  return bar;
+}
+
+const std::vector<std::string>& pulldowns() {
+  static const std::vector<std::string> items = [] {
+    std::vector<std::string> texts;
+    for (const char* source : pulldown_source) texts.push_back(cp437(source));
+    return texts;
+  }();
+  return items;
+}
+
+const std::string& menu_exit_keys() {
+  static const std::string keys = key_esc + key_alt_x + key_f1 + key_f2 + key_f3 + key_f4 +
+                                  key_f5 + key_f6 + key_f7 + key_f8 + key_f9 + key_f10;
+  return keys;
+}
+
+std::string two_digits(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+std::string time_text() {
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+  dos_get_time(hour, minute, second, hundredths);
+  return two_digits(hour) + ":" + two_digits(minute) + ":" + two_digits(second);
+}
+
+void draw_info_window() {
+  draw_window(28, 14, 30, 10, " Programm - Info ", colors[10], colors[11], 4, 1);
+  // One reading of the clock for both time lines: the window is a snapshot of the pass.
+  const std::string now = time_text();
+  const std::string lines[8][2] = {
+      {" Uhrzeit  : ", now},
+      {" Datum    : ", today_text},
+      {" Anzahl   : ", number_text(max_records) + " - " + plain_number(book.record_count)},
+      {" Restzahl : ", number_text(max_records - book.record_count)},
+      {" Uhrzeit  : ", now},
+      {" Suchen-Nr: ", number_text(search_number)},
+      {" Drucker  : ", printer_port},
+      {" Dateiname: ", book.data_file_name},
+  };
+  for (int i = 0; i < 8; ++i) {
+    put_text(31, 15 + i, lines[i][0] + pad_right(lines[i][1], 12), colors[11]);
+  }
+}
+
+void title_screen() {
+  static const std::string product = cp437("  Z E I T P L A N O R D N E R E I  ");
+  static const std::string prompt =
+      cp437(" Zur Weitergabe an das Hauptmenü bitte eine Taste drücken ! ");
+  fill_background(1, 25, colors[1]);
+  show_status_line(1, "     Version  5.0      ");
+  draw_window(4, 4, 74, 7, "", colors[10], colors[11], 1, 1);
+  show_centered(6, product);
+  show_centered(8, product);
+  input_pause(3000);
+  show_status_line(25, prompt);
+  read_key();
+}
+
+// Start-up steps 1 and 2: key texts and character sets are constants of the toolkit.
+void prepare_toolkit() {
+  mono_display = term_colour_mode() == ColourMode::monochrome ? 1 : 0;
+  screen_set_cursor_shape(CursorShape::insert);
+  clear_region_stack();
+  const int mouse = detect_mouse();
+  set_mouse_enabled(mouse);
+  if (mouse != 0) set_mouse_speed(30, 20);
+  set_toolkit_defaults();
+  set_menu_defaults();
+  enable_bright_backgrounds();
+}
+
+// load_settings; when it fails, the error screen and the main menu are drawn in the standard
+// palette rather than in the roles of a missing or broken file (all 0: black on black).
+void load_settings_at_start() {
+  try {
+    load_settings();
+  } catch (const RunError&) {
+    apply_palette(mono_display != 0 ? 7 : 1);
+    throw;
+  }
+}
+
+// Start-up from the settings on (steps 4 to 10); a run-time error ends it early.
+void start_from_settings(const std::string& command_line) {
+  book = AppointmentBook{};
+  for (int& role : colors) role = 0;
+  for (int& value : printer_settings) value = 0;
+  load_settings_at_start();
+  apply_palette(startup_palette(palette_number, mono_display, command_line));
+  if (command_line.find("/a") != std::string::npos) load_dialog();
+  if (command_line.find("/nm") != std::string::npos) mouse_setting = 0;
+  set_mouse_enabled(mouse_setting);
+  set_mouse_speed(mouse_speed_x, mouse_speed_y);
+  title_screen();
+}
+
+// After the installation module handed control back: a new process, so the settings are read
+// again, but no switches and no title screen.
+void start_after_chain() {
+  load_settings_at_start();
+  apply_palette(mono_display != 0 ? 7 : palette_number);
+  set_mouse_enabled(mouse_setting);
+  set_mouse_speed(mouse_speed_x, mouse_speed_y);
+}
+
+// Runs `step`; a run-time error goes to the handler, which itself is not guarded.
+template <typename Step>
+void guarded(Step step) {
+  try {
+    step();
+  } catch (const RunError& error) {
+    handle_error(error.number);
+  }
+}
+
+[[noreturn]] void run_program(const std::string& command_line) {
+  prepare_toolkit();
+  chain_return = take_chain_return();
+  if (chain_return == 1) {
+    guarded(start_after_chain);
+  } else {
+    guarded([&] { start_from_settings(command_line); });
+  }
+  for (;;) guarded(main_loop_pass);
+}
+
+}  // namespace
+
+std::string command_tail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  trim_right_in_place(tail);
+  return tail;
+}
+
+int startup_palette(int palette, int mono, const std::string& command_line) {
+  int chosen = mono != 0 ? 7 : palette;
+  if (command_line.find("/m") != std::string::npos) chosen = 5;
+  if (command_line.find("/f") != std::string::npos) chosen = 1;
+  return chosen;
+}
+
+std::string date_text() {
+  int day = 0, month = 0, year = 0;
+  dos_get_date(day, month, year);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", day % 100, month % 100, year % 10000);
+  return text;
+}
+
+void draw_main_screen() {
+  static const std::string hint =
+      "Steuerung mit der Maus, l.Taste = return  r.Taste = esc  oder den Cursortasten";
+  fill_background(1, 25, colors[1]);
+  today_text = date_text();
+  apply_colour_roles();
+  set_pulldown_style(3);
+  show_status_line(25, hint);
+  draw_info_window();
+}
+
+void main_loop_pass() {
+  draw_main_screen();
+  int menu = 1;
+  int item = 1;
+  const std::string key = menu_bar_select(menu_bar_text(), pulldowns(), menu, item, menu_exit_keys());
+  // RETURN runs the highlighted item; the function keys run theirs. The key set of the menu
+  // also matches single characters that happen to equal a scan code (";" for F1, "D" for F10):
+  // those start a fresh pass instead of running whatever item was highlighted.
+  if (!function_key_command(key, menu, item) && key != key_return) return;
+  run_menu_command(menu, item);
+}
+
+int vurede_main(int argc, char** argv) {
+  std::string refusal;
+  if (!term_start(refusal)) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 1;
+  }
+  try {
+    dosfs_init();
+    install_rescue_hook();
+    run_program(command_tail(argc, argv));
+  } catch (const RunError& error) {
+    term_end();
+    std::fprintf(stderr, "vurede: Laufzeitfehler %d\n", error.number);
+  } catch (...) {
+    term_end();
+    std::fprintf(stderr, "vurede: unerwarteter Fehler\n");
+  }
+  return 2;
+}
