@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The process's working directory follows the current drive and directory, so that child
+// programs start where the user is.
+
 // Reads the drive table from the environment and the current drive and directory from the
 // working directory of the process. Called once at start; tests call it again after changing
 // the environment.
@@ -33,11 +36,15 @@ std::string dosfs_host_path(const std::string& dos_path);
 // Whether a DOS file name (one component, 8 + 3) is acceptable to DOS.
 bool dosfs_valid_name(const std::string& name);
 
-// One directory entry as DOS reports it: a 8.3-or-longer name in DOS spelling and the
-// attribute (16 directory, 32 file, +1 read-only).
+// One directory entry as DOS reports it: an 8.3 name in DOS spelling (upper case) and the
+// attribute (16 directory, 32 file, +1 read-only). A host name that is no valid 8.3 name in
+// CP437 (too long, characters CP437 lacks or DOS refuses, a second name differing only in case)
+// is given a short name "BASE~N.EXT", numbered in the byte order of the directory's host names;
+// paths resolve such short names back to the host entry. `host_name` is the name on the host.
 struct DosEntry {
   std::string name;
   int attribute;
+  std::string host_name{};
 };
 // The entries matching a pattern such as "C:\DATEN\*.DAT" ("*.*" appended to a pattern that is
 // empty or ends in "\" or ":"), with directories when `attribute` includes 16; names beginning
@@ -50,6 +57,17 @@ bool dosfs_exists(const std::string& dos_path);
 
 // Free bytes on the drive's file system.
 long long dosfs_free_space(int drive);
+
+// The current drive and the current directory of every drive, noted to be made current again.
+struct DosfsPlaces {
+  int drive = 2;
+  std::vector<std::vector<std::string>> host_dirs;
+  std::vector<std::vector<std::string>> dos_dirs;
+};
+DosfsPlaces dosfs_save_places();
+// Makes the noted drive and directories current again; never raises (it runs on the way out of
+// an error too). False when the noted directory cannot be entered any more.
+bool dosfs_restore_places(const DosfsPlaces& places);
 
 // File number 1: one file at a time. Opening any file closes all files first.
 void file_open_input(const std::string& dos_path);
@@ -67,7 +85,9 @@ bool file_is_open();
 bool file_at_end();
 // The next item of the input file: commas and line ends separate items; an item that begins with
 // a double quote (after blanks) runs to the next double quote and the rest up to the separator
-// is ignored. Reading past the end is error 62; an item of absurd size is error 14.
+// is ignored. Leading blanks and line ends are passed over; a bare LF ends a line like CR LF;
+// bytes pass unchanged. Reading past the end is error 62; an item above 32767 bytes, error 14.
+// Reading or writing with no file open is error 52, in the wrong direction 54.
 std::string file_read_item();
 
 // Output of the open file: a quoted text, a number in plain digits, a comma, CR LF, raw bytes.

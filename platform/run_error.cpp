@@ -8,7 +8,8 @@ void raise_run_error(int number) { throw RunError{number}; }
 int run_error_from_errno(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return 53;
+    case ENOTDIR:
+    case ELOOP: return 53;
     case EEXIST:
     case ENOTEMPTY: return 58;
     case EXDEV: return 74;
@@ -29,6 +30,8 @@ int run_error_from_errno(int error) {
     case ENOMEM: return 7;
     case ENXIO:
     case ENODEV: return 68;
+    case ENOMEDIUM: return 71;
+    case EPIPE: return 25;
     case EIO:
     default: return 57;
   }

@@ -11,5 +11,5 @@ struct RunError {
 [[noreturn]] void raise_run_error(int number);
 
 // The run-time error number for a host errno value (ENOENT 53, EEXIST 58, EXDEV 74, ENOSPC 61,
-// EROFS 70, EACCES/EPERM 75, ENAMETOOLONG/EINVAL 64, EIO 57, ...).
+// EROFS 70, EACCES/EPERM 75, ENAMETOOLONG/EINVAL 64, ENOMEDIUM 71, EPIPE 25, EIO 57, ...).
 int run_error_from_errno(int error);

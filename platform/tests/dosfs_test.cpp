@@ -1,0 +1,561 @@
+// Drives, DOS paths, directory listings, file number 1 and the printer ports, on temporary
+// directories of the host.
+#include "platform/dosfs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+#include "platform/run_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The error number an operation raises, 0 when it raises none.
+template <typename F>
+int error_of(F&& operation) {
+  try {
+    operation();
+  } catch (const RunError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+// Drive C: and D: on two fresh temporary directories, A:, B: and E: absent. C: holds
+//   Daten/ (vurede.dat, Test.DAT, Sub/), readme.TXT, and the process starts in C:'s root.
+class DosfsTest : public ::testing::Test {
+ protected:
+  fs::path base, c_root, d_root, saved_cwd;
+
+  void SetUp() override {
+    saved_cwd = fs::current_path();
+    char name[] = "/tmp/dosfs-test-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    base = fs::canonical(name);
+    c_root = base / "c";
+    d_root = base / "d";
+    fs::create_directories(c_root / "Daten" / "Sub");
+    fs::create_directories(d_root);
+    write_file(c_root / "Daten" / "vurede.dat", "\"01\"");
+    write_file(c_root / "Daten" / "Test.DAT", "");
+    write_file(c_root / "readme.TXT", "");
+    setenv("VUREDE_DRIVE_C", c_root.c_str(), 1);
+    setenv("VUREDE_DRIVE_D", d_root.c_str(), 1);
+    unsetenv("VUREDE_DRIVE_A");
+    unsetenv("VUREDE_DRIVE_B");
+    unsetenv("VUREDE_DRIVE_E");
+    fs::current_path(c_root);
+    dosfs_init();
+  }
+
+  void TearDown() override {
+    file_close_all();
+    fs::current_path(saved_cwd);
+    std::error_code ignored;
+    fs::remove_all(base, ignored);
+  }
+
+  std::string c(const std::string& relative) const {
+    return relative.empty() ? c_root.string() : (c_root / relative).string();
+  }
+};
+
+TEST_F(DosfsTest, DrivesFollowEnvironmentAndWorkingDirectory) {
+  EXPECT_TRUE(dosfs_drive_present(2));
+  EXPECT_TRUE(dosfs_drive_present(3));
+  EXPECT_FALSE(dosfs_drive_present(0));
+  EXPECT_FALSE(dosfs_drive_present(4));
+  EXPECT_EQ(dosfs_current_drive(), 2);
+  EXPECT_EQ(dosfs_current_directory(2), "");
+
+  // Started deep inside C: the directory is known in DOS spelling.
+  fs::current_path(c_root / "Daten" / "Sub");
+  dosfs_init();
+  EXPECT_EQ(dosfs_current_drive(), 2);
+  EXPECT_EQ(dosfs_current_directory(2), "DATEN\\SUB");
+
+  // The longest match wins: D: inside C:.
+  setenv("VUREDE_DRIVE_D", c("Daten").c_str(), 1);
+  dosfs_init();
+  EXPECT_EQ(dosfs_current_drive(), 3);
+  EXPECT_EQ(dosfs_current_directory(3), "SUB");
+  EXPECT_EQ(dosfs_current_directory(2), "");
+
+  // Outside every drive: C:, at its root, and the working directory goes there.
+  setenv("VUREDE_DRIVE_D", d_root.c_str(), 1);
+  fs::current_path(base);
+  dosfs_init();
+  EXPECT_EQ(dosfs_current_drive(), 2);
+  EXPECT_EQ(fs::current_path(), c_root);
+
+  EXPECT_EQ(error_of([] { dosfs_select_drive(0); }), 71);
+  EXPECT_EQ(error_of([] { dosfs_current_directory(4); }), 71);
+  EXPECT_EQ(dosfs_current_drive(), 2);
+
+  // A drive whose directory is missing on the host is not ready.
+  setenv("VUREDE_DRIVE_A", (base / "floppy").c_str(), 1);
+  dosfs_init();
+  EXPECT_FALSE(dosfs_drive_present(0));
+  EXPECT_EQ(error_of([] { dosfs_host_path("A:\\X.DAT"); }), 71);
+}
+
+TEST_F(DosfsTest, PathsResolveComponentByComponent) {
+  struct Case {
+    std::string start;  // current directory of C: before the lookup
+    std::string dos_path;
+    std::string host;   // relative to C:'s root, "D:" prefix for D:'s root; or an error number
+    int error;
+  };
+  const Case cases[] = {
+      {"\\", "C:\\", "", 0},
+      {"\\", "C:\\DATEN\\VUREDE.DAT", "Daten/vurede.dat", 0},
+      {"\\", "c:daten\\vurede.dat", "Daten/vurede.dat", 0},
+      {"\\DATEN", "c:vurede.dat", "Daten/vurede.dat", 0},
+      {"\\DATEN", "C:\\readme.txt", "readme.TXT", 0},
+      {"\\", "dAtEn\\TeSt.dAt", "Daten/Test.DAT", 0},
+      {"\\DATEN\\SUB", "..\\..\\..\\README.TXT", "readme.TXT", 0},
+      {"\\DATEN\\SUB", "..\\..\\..", "", 0},
+      {"\\DATEN\\SUB", ".\\..\\.", "Daten", 0},
+      {"\\DATEN\\SUB", "\\", "", 0},
+      {"\\", "C:\\DATEN\\NeuDat.DAT", "Daten/neudat.dat", 0},
+      {"\\", "C:\\DATEN\\", "Daten", 0},
+      {"\\", "C:\\DATEN\\\\SUB", "Daten/Sub", 0},
+      {"\\", "D:\\TERM.PRT", "D:term.prt", 0},
+      {"\\", "C:\\NOWHERE\\X.DAT", "", 53},
+      {"\\", "C:\\DATEN\\VUREDE.DAT\\X", "", 53},
+      {"\\", "C:\\DATEN\\A*B.DAT", "", 64},
+      {"\\", "C:\\DATEN\\A?.DAT", "", 64},
+      {"\\", "C:\\DATEN\\A+B.DAT", "", 64},
+      {"\\", "C:\\TOOLONGNAME.DAT", "", 64},
+      {"\\", "C:\\X.DATA", "", 64},
+      {"\\", "C:\\A.B.C", "", 64},
+      {"\\", "C:\\.DAT", "", 64},
+      {"\\", "1:\\X", "", 64},
+      {"\\", "A:\\X.DAT", "", 71},
+      {"\\", "e:x.dat", "", 71},
+      {"\\", "Z:\\X.DAT", "", 71},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.start + " then " + test.dos_path);
+    dosfs_change_directory("C:" + test.start);
+    std::string host;
+    const int error = error_of([&] { host = dosfs_host_path(test.dos_path); });
+    EXPECT_EQ(error, test.error);
+    if (test.error != 0) continue;
+    const std::string expected = test.host.rfind("D:", 0) == 0
+                                     ? (d_root / test.host.substr(2)).string()
+                                     : c(test.host);
+    EXPECT_EQ(fs::path(host).lexically_normal(), fs::path(expected).lexically_normal());
+  }
+}
+
+TEST_F(DosfsTest, CurrentDirectoryPerDriveAndWorkingDirectory) {
+  dosfs_change_directory("daten\\sub");
+  EXPECT_EQ(dosfs_current_directory(2), "DATEN\\SUB");
+  EXPECT_EQ(fs::current_path(), c_root / "Daten" / "Sub");
+
+  // Another drive's directory changes without moving the working directory.
+  fs::create_directories(d_root / "Briefe");
+  dosfs_change_directory("D:briefe");
+  EXPECT_EQ(dosfs_current_directory(3), "BRIEFE");
+  EXPECT_EQ(fs::current_path(), c_root / "Daten" / "Sub");
+
+  dosfs_select_drive(3);
+  EXPECT_EQ(fs::current_path(), d_root / "Briefe");
+  EXPECT_EQ(fs::path(dosfs_host_path("x.dat")), d_root / "Briefe" / "x.dat");
+  dosfs_select_drive(2);
+  EXPECT_EQ(fs::current_path(), c_root / "Daten" / "Sub");
+
+  // ".." never leaves a drive's root.
+  dosfs_change_directory("..\\..\\..\\..");
+  EXPECT_EQ(dosfs_current_directory(2), "");
+  EXPECT_EQ(fs::current_path(), c_root);
+
+  // A failed change leaves everything as it was.
+  dosfs_change_directory("DATEN");
+  EXPECT_EQ(error_of([] { dosfs_change_directory("\\NOWHERE"); }), 53);
+  EXPECT_EQ(error_of([] { dosfs_change_directory("\\README.TXT"); }), 53);
+  EXPECT_EQ(error_of([] { dosfs_change_directory("A:\\"); }), 71);
+  EXPECT_EQ(dosfs_current_directory(2), "DATEN");
+  EXPECT_EQ(fs::current_path(), c_root / "Daten");
+
+  // No 64-character limit.
+  fs::path deep = c_root;
+  std::string dos;
+  for (int i = 0; i < 12; ++i) {
+    deep /= "level" + std::to_string(i);
+    dos += "\\LEVEL" + std::to_string(i);
+  }
+  fs::create_directories(deep);
+  dosfs_change_directory(dos);
+  EXPECT_EQ("\\" + dosfs_current_directory(2), dos);
+  EXPECT_EQ(fs::current_path(), deep);
+
+  // Save and restore of the places.
+  const DosfsPlaces places = dosfs_save_places();
+  dosfs_change_directory("D:\\");
+  dosfs_select_drive(3);
+  dosfs_change_directory("C:\\");
+  EXPECT_TRUE(dosfs_restore_places(places));
+  EXPECT_EQ(dosfs_current_drive(), 2);
+  EXPECT_EQ("\\" + dosfs_current_directory(2), dos);
+  EXPECT_EQ(dosfs_current_directory(3), "BRIEFE");
+  EXPECT_EQ(fs::current_path(), deep);
+}
+
+TEST_F(DosfsTest, UnreadableDirectoryIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory; the errno table covers 75";
+  fs::create_directories(c_root / "Secret");
+  chmod((c_root / "Secret").c_str(), 0);
+  EXPECT_EQ(error_of([] { dosfs_change_directory("SECRET"); }), 75);
+  EXPECT_EQ(dosfs_current_directory(2), "");
+  EXPECT_EQ(fs::current_path(), c_root);
+  EXPECT_EQ(error_of([] { dosfs_find("C:\\SECRET\\*.*", 16); }), 75);
+  chmod((c_root / "Secret").c_str(), 0700);
+}
+
+TEST(RunErrorFromErrno, HostErrorsMapToErrorNumbers) {
+  const struct {
+    int error;
+    int number;
+  } table[] = {
+      {ENOENT, 53}, {ENOTDIR, 53}, {EEXIST, 58}, {ENOTEMPTY, 58}, {EXDEV, 74},
+      {ENOSPC, 61}, {EDQUOT, 61},  {EROFS, 70},  {EACCES, 75},    {EPERM, 75},
+      {EISDIR, 75}, {EIO, 57},     {EPIPE, 25},  {ENOMEDIUM, 71}, {ENAMETOOLONG, 64},
+      {ENODEV, 68}, {EMFILE, 67},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.error);
+    EXPECT_EQ(run_error_from_errno(row.error), row.number);
+  }
+}
+
+TEST_F(DosfsTest, FileOperationsRaiseTheirErrors) {
+  write_file(c_root / "ro.dat", "old");
+  chmod((c_root / "ro.dat").c_str(), 0444);
+  struct Case {
+    const char* what;
+    std::function<void()> operation;
+    int error;
+  };
+  const Case cases[] = {
+      {"open missing file", [] { file_open_input("C:\\MISSING.DAT"); }, 53},
+      {"open in missing directory", [] { file_open_input("C:\\NODIR\\X.DAT"); }, 53},
+      {"open a directory", [] { file_open_input("C:\\DATEN"); }, 75},
+      {"open on absent drive", [] { file_open_input("B:\\X.DAT"); }, 71},
+      {"open bad name", [] { file_open_input("C:\\BAD|NAME"); }, 64},
+      {"create bad name", [] { file_open_output("C:\\A*.DAT"); }, 64},
+      {"write over read-only file", [] { file_open_output("C:\\RO.DAT"); }, 75},
+      {"delete read-only file", [] { dosfs_delete("C:\\RO.DAT"); }, 75},
+      {"delete missing file", [] { dosfs_delete("C:\\MISSING.DAT"); }, 53},
+      {"rename onto existing name", [] { dosfs_rename("C:\\README.TXT", "C:\\RO.DAT"); }, 58},
+      {"rename missing file", [] { dosfs_rename("C:\\MISSING.DAT", "C:\\NEW.DAT"); }, 53},
+      {"rename across drives", [] { dosfs_rename("C:\\README.TXT", "D:\\README.TXT"); }, 74},
+      {"read with nothing open", [] { file_read_item(); }, 52},
+      {"write with nothing open", [] { file_write_comma(); }, 52},
+      {"disk full", [] {
+         file_open_append("/dev/full");
+         file_write_bytes("x");
+       }, 61},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    file_close_all();
+    EXPECT_EQ(error_of(test.operation), test.error);
+  }
+  EXPECT_EQ(read_file(c_root / "ro.dat"), "old");
+  // Read-only file systems (70) need a mount this test cannot make; the errno table covers them.
+
+  dosfs_rename("C:\\README.TXT", "c:\\daten\\LIESMICH.TXT");
+  EXPECT_TRUE(fs::exists(c_root / "Daten" / "liesmich.txt"));
+  EXPECT_FALSE(fs::exists(c_root / "readme.TXT"));
+  EXPECT_TRUE(dosfs_exists("C:\\Daten\\LiesMich.Txt"));
+  EXPECT_FALSE(dosfs_exists("C:\\README.TXT"));
+  EXPECT_FALSE(dosfs_exists("C:\\NODIR\\README.TXT"));
+  dosfs_delete("C:\\DATEN\\LIESMICH.TXT");
+  EXPECT_FALSE(fs::exists(c_root / "Daten" / "liesmich.txt"));
+  EXPECT_GT(dosfs_free_space(2), 0);
+}
+
+// The names a listing gives, each as "NAME/attribute".
+std::vector<std::string> listing(const std::string& pattern, int attribute) {
+  std::vector<std::string> out;
+  for (const DosEntry& e : dosfs_find(pattern, attribute))
+    out.push_back(e.name + "/" + std::to_string(e.attribute));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(DosfsTest, FindListsDosNames) {
+  const fs::path d = c_root / "Daten";
+  write_file(d / "readme.txt", "");
+  write_file(d / "Meeting notes 2024.dat", "");
+  write_file(d / "Meeting minutes.dat", "");
+  write_file(d / ".hidden", "");
+  write_file(d / "a+b.dat", "");
+  write_file(d / "TEST.dat", "");  // differs from Test.DAT only in case
+  write_file(d / "Straße.dat", "");
+  write_file(d / "\xC5\x82\xC3\xB3" "d\xC5\xBA.dat", "");  // łódź.dat
+  write_file(d / "ro.dat", "");
+  chmod((d / "ro.dat").c_str(), 0444);
+  fs::create_directories(d / "Archiv.2020");
+  fs::create_directories(d / ".git");
+  symlink("/nonexistent", (d / "broken.dat").c_str());
+
+  const std::string ss = cp437("ß");
+  const std::string o_acute = cp437("ó");
+  std::vector<std::string> all = {
+      "../16",          "A_B~1.DAT/32",      "ARCHIV~1.202/16", "L" + o_acute + "DZ~1.DAT/32",
+      "MEETIN~1.DAT/32", "MEETIN~2.DAT/32", "README.TXT/32",   "RO.DAT/33",
+      "STRA" + ss + "E.DAT/32", "SUB/16",   "TEST.DAT/32",     "TEST~1.DAT/32",
+      "VUREDE.DAT/32",
+  };
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(listing("C:\\DATEN\\*.*", 16), all);
+  EXPECT_EQ(listing("C:\\DATEN\\", 16), all);
+
+  const struct {
+    std::string pattern;
+    int attribute;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"C:\\DATEN\\vurede.dat", 0, {"VUREDE.DAT/32"}},
+      {"C:\\DATEN\\VuReDe.DaT", 33, {"VUREDE.DAT/32"}},
+      {"C:\\DATEN\\*.txt", 0, {"README.TXT/32"}},
+      {"C:\\DATEN\\t*.*", 0, {"TEST.DAT/32", "TEST~1.DAT/32"}},
+      {"C:\\DATEN\\????.dat", 0, {"RO.DAT/33", "TEST.DAT/32"}},
+      {"C:\\DATEN\\*", 16, {"../16", "SUB/16"}},
+      {"C:\\DATEN\\s*.*", 0, {"STRA" + ss + "E.DAT/32"}},
+      {"C:\\DATEN\\*.nix", 16, {}},
+      {"C:\\NOWHERE\\*.*", 16, {}},
+      {"C:\\*.*", 16, {"DATEN/16", "README.TXT/32"}},  // no ".." at the root
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.pattern);
+    EXPECT_EQ(listing(test.pattern, test.attribute), test.names);
+  }
+  EXPECT_EQ(error_of([] { dosfs_find("A:\\*.*", 16); }), 71);
+
+  // Short names lead back to their host entries, and the host name comes with the entry.
+  EXPECT_EQ(fs::path(dosfs_host_path("C:\\DATEN\\MEETIN~2.DAT")), d / "Meeting notes 2024.dat");
+  EXPECT_EQ(fs::path(dosfs_host_path("c:\\daten\\test~1.dat")), d / "Test.DAT");
+  EXPECT_EQ(fs::path(dosfs_host_path("c:\\daten\\a_b~1.dat")), d / "a+b.dat");
+  dosfs_change_directory("C:\\DATEN\\ARCHIV~1.202");
+  EXPECT_EQ(fs::current_path(), d / "Archiv.2020");
+  for (const DosEntry& e : dosfs_find("C:\\DATEN\\MEETIN~1.DAT", 0))
+    EXPECT_EQ(e.host_name, "Meeting minutes.dat");
+}
+
+}  // namespace
+
+namespace {
+
+// Every item of a file until the reader reports the end, then the error of one more read.
+struct Items {
+  std::vector<std::string> items;
+  int error_after = 0;
+};
+
+Items read_all(const std::string& dos_path) {
+  Items result;
+  file_open_input(dos_path);
+  while (!file_at_end()) result.items.push_back(file_read_item());
+  result.error_after = error_of([] { file_read_item(); });
+  file_close_all();
+  return result;
+}
+
+TEST_F(DosfsTest, ItemReaderTakesItemsAcrossLines) {
+  const std::string q = "\"";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"record of the data file",
+       q + "05" + q + "," + q + "12" + q + "," + q + "Zahnarzt, 10 Uhr" + q + "," + q + q + "," +
+           q + q + "," + q + q + "\r\n" + q + q + "\r\n",
+       {"05", "12", "Zahnarzt, 10 Uhr", "", "", "", ""}},
+      {"LF line ends", "\"a\",\"b\"\n\"c\"\n", {"a", "b", "c"}},
+      {"unquoted items", "  abc , def\r\n12\r\n-3", {"abc ", "def", "12", "-3"}},
+      {"junk after the closing quote", "\"ab\"xy z,\"c\"", {"ab", "c"}},
+      {"empty items between commas", "a,,b,", {"a", "", "b"}},
+      {"quote holds line ends", "\"one\r\ntwo\",x", {"one\r\ntwo", "x"}},
+      {"unterminated quote", "\"abc", {"abc"}},
+      {"binary bytes pass", std::string("\"\x00\xff\x84\x1a\"", 6) + ",\x01\x02",
+       {std::string("\x00\xff\x84\x1a", 4), "\x01\x02"}},
+      {"CP437 text", cp437("\"Übergabe Börse\",\"ß\"\r\n"), {cp437("Übergabe Börse"), cp437("ß")}},
+      {"blanks and line ends only", "  \r\n\r\n  ", {}},
+      {"empty file", "", {}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    write_file(c_root / "items.dat", test.bytes);
+    const Items got = read_all("C:\\ITEMS.DAT");
+    EXPECT_EQ(got.items, test.items);
+    EXPECT_EQ(got.error_after, 62);
+  }
+
+  // A line of a megabyte is refused as too large for text memory, quoted or not.
+  for (const std::string& start : {std::string("\""), std::string("x")}) {
+    write_file(c_root / "big.dat", start + std::string(1 << 20, 'x') + "\r\n");
+    file_open_input("C:\\BIG.DAT");
+    EXPECT_EQ(error_of([] { file_read_item(); }), 14);
+    file_close_all();
+  }
+  // The largest item that fits.
+  write_file(c_root / "big.dat", std::string(32767, 'y') + ",z");
+  EXPECT_EQ(read_all("C:\\BIG.DAT").items, (std::vector<std::string>{std::string(32767, 'y'), "z"}));
+
+  // Opening another file closes the first.
+  write_file(c_root / "items.dat", "a,b");
+  file_open_input("C:\\ITEMS.DAT");
+  EXPECT_EQ(file_read_item(), "a");
+  file_open_input("C:\\ITEMS.DAT");
+  EXPECT_EQ(file_read_item(), "a");
+  EXPECT_EQ(error_of([] { file_write_comma(); }), 54);
+  file_close_all();
+  EXPECT_FALSE(file_is_open());
+}
+
+// The files of a directory whose names begin with "." (where a half-written file would be).
+std::vector<std::string> hidden_files(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string()[0] == '.') out.push_back(e.path().filename());
+  return out;
+}
+
+TEST_F(DosfsTest, WriterStagesBesideTheTarget) {
+  const fs::path target = c_root / "Daten" / "vurede.dat";
+  auto write_record = [] {
+    file_write_quoted("05");
+    file_write_comma();
+    file_write_quoted("Zahnarzt, 10 Uhr");
+    file_write_comma();
+    file_write_number(-12);
+    file_write_line_end();
+    file_write_bytes(std::string("\x1b@\x00", 3));
+  };
+  const std::string expected = std::string("\"05\",\"Zahnarzt, 10 Uhr\",-12\r\n\x1b@\x00", 32);
+
+  // Without a commit the target stays as it was and no new file is left behind.
+  file_open_output("C:\\DATEN\\VUREDE.DAT");
+  write_record();
+  EXPECT_EQ(read_file(target), "\"01\"");
+  file_close_all();
+  EXPECT_EQ(read_file(target), "\"01\"");
+  EXPECT_TRUE(hidden_files(target.parent_path()).empty());
+
+  // Opening another file before the commit throws the new text away too.
+  file_open_output("C:\\DATEN\\VUREDE.DAT");
+  write_record();
+  file_open_input("C:\\DATEN\\VUREDE.DAT");
+  file_close_all();
+  EXPECT_EQ(read_file(target), "\"01\"");
+  EXPECT_TRUE(hidden_files(target.parent_path()).empty());
+
+  // With the commit the target holds exactly the bytes written.
+  chmod(target.c_str(), 0640);
+  file_open_output("c:\\daten\\Vurede.Dat");
+  write_record();
+  file_commit();
+  EXPECT_FALSE(file_is_open());
+  EXPECT_EQ(read_file(target), expected);
+  EXPECT_TRUE(hidden_files(target.parent_path()).empty());
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // A new file is created in lower case; a large text goes through in blocks.
+  file_open_output("C:\\DATEN\\NEU.DAT");
+  const std::string block(200000, 'x');
+  file_write_bytes(block);
+  file_commit();
+  EXPECT_EQ(read_file(c_root / "Daten" / "neu.dat"), block);
+
+  EXPECT_EQ(error_of([] { file_commit(); }), 52);
+}
+
+class PrinterTest : public DosfsTest {
+ protected:
+  void TearDown() override {
+    unsetenv("VUREDE_LPT1");
+    unsetenv("VUREDE_LPT2");
+    unsetenv("VUREDE_LPT3");
+    DosfsTest::TearDown();
+  }
+};
+
+TEST_F(PrinterTest, PortsReachTheirDestinations) {
+  const std::string bytes = std::string("\x1b@\r\n\x84\x00\xff\n", 8);
+  // A file destination is appended to.
+  const fs::path file = base / "printer.out";
+  write_file(file, "before|");
+  setenv("VUREDE_LPT1", file.c_str(), 1);
+  for (const char* port : {"LPT1:", "prn", "lpt1"}) {
+    file_open_printer(port);
+    file_write_bytes(bytes);
+    file_close_all();
+  }
+  EXPECT_EQ(read_file(file), "before|" + bytes + bytes + bytes);
+
+  // A command receives the bytes on its standard input.
+  const fs::path piped = base / "piped.out";
+  setenv("VUREDE_LPT2", ("|cat >" + piped.string()).c_str(), 1);
+  file_open_printer("Lpt2:");
+  file_write_bytes(bytes);
+  file_write_line_end();
+  file_close_all();
+  EXPECT_EQ(read_file(piped), bytes + "\r\n");
+
+  // Unset: lpt3.prn in the working directory.
+  file_open_printer("LPT3");
+  file_write_bytes("x");
+  file_close_all();
+  EXPECT_EQ(read_file(c_root / "lpt3.prn"), "x");
+
+  // A command that ends before the bytes are written.
+  setenv("VUREDE_LPT2", "|true", 1);
+  file_open_printer("LPT2");
+  EXPECT_EQ(error_of([] { file_write_bytes(std::string(1 << 20, 'x')); }), 25);
+  file_close_all();
+
+  const struct {
+    const char* port;
+    int error;
+  } refused[] = {{"LPT4", 68}, {"COM1:", 68}, {"", 68}, {"LPT1::", 68}, {"C:\\X.DAT", 68}};
+  for (const auto& test : refused) {
+    SCOPED_TRACE(test.port);
+    EXPECT_EQ(error_of([&] { file_open_printer(test.port); }), test.error);
+  }
+  setenv("VUREDE_LPT1", (base / "no" / "such" / "dir").c_str(), 1);
+  EXPECT_EQ(error_of([] { file_open_printer("LPT1"); }), 57);
+  EXPECT_FALSE(file_is_open());
+}
+
+}  // namespace
