@@ -9,6 +9,7 @@
 #include "calendar/date_arithmetic.h"
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
+#include "shell/modules.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
@@ -67,11 +68,6 @@ std::string two_digits(int value) {
          static_cast<char>('0' + value % 10);
 }
 
-void calendar_help() {
-  // F1: the help viewer belongs here; its module call is not part of the program yet, so the
-  // key only returns to the month field.
-}
-
 // Steps of the entry: the month field, then the year field. Returns false on ESC.
 bool enter_month_and_year(std::string& month_text, std::string& year_text, int& month,
                           int& year, int& mode) {
@@ -88,7 +84,7 @@ bool enter_month_and_year(std::string& month_text, std::string& year_text, int& 
                 colors[2], key, modified);
       if (key == key_esc) return false;
       if (key == key_f1) {
-        calendar_help();
+        help_from_dialog();
         continue;
       }
       // Cursor up keeps the month taken last.
@@ -107,7 +103,7 @@ bool enter_month_and_year(std::string& month_text, std::string& year_text, int& 
       edit_line(year_text, 71, 6, 4, 4, position, started, mode, number_chars, exit_keys,
                 colors[2], key, modified);
       if (key == key_esc) return false;
-      if (key == key_f1) calendar_help();
+      if (key == key_f1) help_from_dialog();
       if (key == key_f1 || key == key_up) {
         on_year = false;
         continue;

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "book/entry.h"
 #include "calendar/date_arithmetic.h"
-#include "platform/cp437.h"
+#include "shell/modules.h"
 #include "shell/program_state.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
@@ -59,19 +60,6 @@ bool is_date_entry(const std::string& entry) {
   return day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 1;
 }
 
-void show_date_invalid() {
-  static const std::vector<std::string> lines = {
-      cp437(" Datumseingabe ungültig ! "),
-      "    Bitte eine Taste !    ",
-  };
-  message_box(" Achtung ", lines, 2, 22);
-}
-
-void dialog_help() {
-  // F1: the help viewer belongs here; its module call is not part of the program yet, so the
-  // key only reopens the input box.
-}
-
 }  // namespace
 
 void weekday_dialog() {
@@ -92,7 +80,7 @@ void weekday_dialog() {
       continue;
     }
     if (last_key == key_f1) {
-      dialog_help();
+      help_from_dialog();
       continue;
     }
     if (last_key == key_esc) return;
