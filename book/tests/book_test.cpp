@@ -1,0 +1,440 @@
+// The appointment book and its data file: loading, saving with the ".bak" generation, the 366
+// limit, broken and foreign files, and removing and clearing records.
+#include "book/book.h"
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "book/tests/temp_drive.h"
+#include "platform/cp437.h"
+#include "platform/input.h"
+#include "platform/run_error.h"
+
+namespace {
+
+std::string data_line(const AppointmentRecord& r) {
+  return "\"" + r.day + "\",\"" + r.month + "\",\"" + r.entry1 + "\",\"" + r.entry2 + "\",\"" +
+         r.entry3 + "\",\"" + r.entry4 + "\"\r\n\"" + r.mark + "\"\r\n";
+}
+
+AppointmentRecord numbered_record(int i) {
+  AppointmentRecord r;
+  r.day = std::string(1, static_cast<char>('0' + i % 3)) + static_cast<char>('1' + i % 9);
+  r.month = "0" + std::to_string(1 + i % 9);
+  r.entry1 = "Termin " + std::to_string(i);
+  r.entry2 = cp437("Bäcker, Ölhändler");
+  r.mark = i % 2 == 0 ? "#" : "";
+  return r;
+}
+
+// A data file of `count` records as the program writes it.
+std::string numbered_file(int count) {
+  std::string out;
+  for (int i = 1; i <= count; ++i) out += data_line(numbered_record(i));
+  return out;
+}
+
+bool same_record(const AppointmentRecord& a, const AppointmentRecord& b) {
+  return a.day == b.day && a.month == b.month && a.entry1 == b.entry1 && a.entry2 == b.entry2 &&
+         a.entry3 == b.entry3 && a.entry4 == b.entry4 && a.mark == b.mark;
+}
+
+int run_error_of(void (*operation)()) {
+  try {
+    operation();
+  } catch (const RunError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+class BookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clear_book();
+    book.book_modified = 0;
+    book.data_path = "C:";
+    book.data_file_name = "";
+    input_script_clear();
+    screen_clear();
+  }
+  void TearDown() override { input_script_clear(); }
+  TempDrive drive;
+};
+
+TEST_F(BookTest, FixtureSurvivesLoadAndSaveByteForByte) {
+  const std::string original = read_bytes(fixture_path("book/tests/fixtures/fields.dat"));
+  write_bytes(drive.host("fields.dat"), original);
+  load_data_file("C:\\FIELDS.DAT");
+  ASSERT_EQ(book.record_count, 5);
+  EXPECT_EQ(book.data_file_name, "FIELDS");
+
+  struct Case {
+    int record;
+    std::string AppointmentRecord::*field;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {1, &AppointmentRecord::entry1, "Zahnarzt, 10 Uhr"},
+      {1, &AppointmentRecord::entry2, ""},
+      {1, &AppointmentRecord::mark, ""},
+      {2, &AppointmentRecord::entry1, cp437("   führende Blanks")},
+      {2, &AppointmentRecord::entry2, "nachfolgende Blanks   "},
+      {2, &AppointmentRecord::entry3, cp437("Ä Ö Ü ä ö ü ß § ½")},
+      {2, &AppointmentRecord::entry4, "  ,  "},
+      {2, &AppointmentRecord::mark, "#"},
+      {3, &AppointmentRecord::day, "00"},
+      {3, &AppointmentRecord::month, "13"},
+      {4, &AppointmentRecord::entry2, ","},
+      {4, &AppointmentRecord::entry3, ",,,,"},
+      {4, &AppointmentRecord::entry4, "   "},
+      {5, &AppointmentRecord::entry1, std::string(51, 'X')},
+      {5, &AppointmentRecord::entry4, "Ende"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(book.records[c.record].*c.field, c.expected) << "record " << c.record;
+  }
+
+  book.data_file_name = "kopie";
+  save_data_file();
+  EXPECT_EQ(read_bytes(drive.host("kopie.dat")), original);
+  EXPECT_EQ(drive.names(), (std::set<std::string>{"fields.dat", "kopie.dat"}))
+      << "a first save of a name makes no backup";
+}
+
+TEST_F(BookTest, LoadingAppendsAndLeavesTheFlagAlone) {
+  write_bytes(drive.host("drei.dat"), numbered_file(3));
+  write_bytes(drive.host("leer.dat"), "");
+  book.data_path = "C:\\ANDERS";
+  for (int modified : {0, 1}) {
+    clear_book();
+    book.book_modified = modified;
+    load_data_file("C:\\drei.dat");
+    load_data_file("C:\\drei.dat");
+    load_data_file("C:\\leer.dat");
+    ASSERT_EQ(book.record_count, 6);
+    for (int i = 1; i <= 6; ++i) {
+      EXPECT_TRUE(same_record(book.records[i], numbered_record((i - 1) % 3 + 1))) << i;
+    }
+    EXPECT_EQ(book.book_modified, modified);
+    EXPECT_EQ(book.data_file_name, "leer");
+    EXPECT_EQ(book.data_path, "C:\\ANDERS") << "loading never changes the path";
+  }
+  clear_book();
+  EXPECT_EQ(book.book_modified, 1);
+  EXPECT_EQ(book.data_file_name, "leer");
+  EXPECT_EQ(book.record_count, 0);
+  EXPECT_TRUE(same_record(book.records[1], AppointmentRecord{})) << "clearing empties the slots";
+}
+
+TEST_F(BookTest, LoadShowsTheRunningCount) {
+  write_bytes(drive.host("drei.dat"), numbered_file(3));
+  load_data_file("C:\\drei.dat");
+  EXPECT_EQ(screen_text(38, 20, 3), " 3 ");
+  EXPECT_EQ(screen_cell(37, 19).character, 213) << "border style 2";
+  EXPECT_EQ(screen_cell(41, 21).character, 190) << "width: the count's text + 3";
+}
+
+TEST_F(BookTest, TheBookHoldsAtMost366Records) {
+  struct Case {
+    int already;  // records in the book before loading
+    int in_file;
+    int expected_count;
+    bool message;
+  };
+  const Case cases[] = {
+      {0, 366, 366, false},
+      {0, 367, 366, true},
+      {0, 400, 366, true},
+      {365, 3, 366, true},
+      {366, 1, 366, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.already << " + " << c.in_file);
+    clear_book();
+    for (int i = 1; i <= c.already; ++i) book.records[i] = numbered_record(1000 + i);
+    book.record_count = c.already;
+    book.data_file_name = "alt";
+    write_bytes(drive.host("viele.dat"), numbered_file(c.in_file));
+    input_script_clear();
+    if (c.message) input_script_keys({" "});
+    load_data_file("C:\\viele.dat");  // without a key for a message, the box would throw
+    EXPECT_EQ(book.record_count, c.expected_count);
+    EXPECT_EQ(input_script_remaining(), 0u) << "the message is shown once";
+    EXPECT_EQ(book.data_file_name, "viele");
+    EXPECT_EQ(book.book_modified, 0) << "nothing past slot 366 was written";
+    const int last_from_file = c.expected_count - c.already;
+    if (last_from_file > 0) {
+      EXPECT_TRUE(same_record(book.records[366], numbered_record(last_from_file)));
+    }
+  }
+}
+
+TEST_F(BookTest, MemoryFullShowsTheHeaderAndTheMessage) {
+  write_bytes(drive.host("viele.dat"), numbered_file(367));
+  // Without a key the box throws while it stands on the screen, so its lines can be read.
+  bool box_seen = false;
+  try {
+    load_data_file("C:\\viele.dat");
+  } catch (const InputExhausted&) {
+    box_seen = true;
+  }
+  ASSERT_TRUE(box_seen);
+  EXPECT_EQ(screen_text(30, 20, 21), " Datenspeicher voll  ");
+  EXPECT_EQ(screen_text(30, 21, 21), "---------------------");
+  EXPECT_EQ(screen_text(30, 22, 20), " Bitte eine Taste ! ") << "lower edge on row 23";
+  EXPECT_EQ(screen_cell(5, 1).character, 0xd6) << "the header box, style 1";
+
+  file_close_all();
+  clear_book();
+  screen_clear();
+  input_script_keys({" "});
+  load_data_file("C:\\viele.dat");
+  EXPECT_EQ(screen_text(38, 20, 5), " 367 ") << "the dropped record's number was shown";
+  EXPECT_EQ(screen_cell(5, 1).character, 0xd6);
+}
+
+TEST_F(BookTest, FileEndingInsideARecordKeepsWhatWasRead) {
+  // Slot 3 still holds an old record that fell out of use; none of its text may show through.
+  AppointmentRecord stale;
+  stale.day = "99";
+  stale.month = "99";
+  stale.entry1 = stale.entry2 = stale.entry3 = stale.entry4 = "alt";
+  stale.mark = "#";
+  book.records[3] = stale;
+  book.records[1] = numbered_record(7);
+  book.record_count = 1;
+  write_bytes(drive.host("kurz.dat"), numbered_file(1) + "\"12\",\"11\",\"halb\"\r\n");
+  book.data_file_name = "vorher";
+  int error = 0;
+  try {
+    load_data_file("C:\\kurz.dat");
+  } catch (const RunError& e) {
+    error = e.number;
+  }
+  EXPECT_EQ(error, 62);
+  ASSERT_EQ(book.record_count, 3) << "the broken record counts, as it always did";
+  EXPECT_TRUE(same_record(book.records[2], numbered_record(1)));
+  AppointmentRecord partial;
+  partial.day = "12";
+  partial.month = "11";
+  partial.entry1 = "halb";
+  EXPECT_TRUE(same_record(book.records[3], partial)) << book.records[3].entry2;
+  EXPECT_EQ(book.data_file_name, "vorher");
+}
+
+TEST_F(BookTest, ABrokenRecordPastTheLimitIsDropped) {
+  write_bytes(drive.host("voll.dat"), numbered_file(366) + "\"01\",\"01\"\r\n");
+  int error = 0;
+  try {
+    load_data_file("C:\\voll.dat");
+  } catch (const RunError& e) {
+    error = e.number;
+  }
+  EXPECT_EQ(error, 62);
+  EXPECT_EQ(book.record_count, 366);
+  EXPECT_EQ(book.book_modified, 0);
+  EXPECT_TRUE(same_record(book.records[366], numbered_record(366)));
+}
+
+TEST_F(BookTest, FilesNotWrittenByTheProgramReadItemByItem) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<AppointmentRecord> expected;
+  };
+  const Case cases[] = {
+      {"bare LF line ends",
+       "\"01\",\"02\",\"a\",\"b\",\"c\",\"d\"\n\"#\"\n\"03\",\"04\",\"e\",\"\",\"\",\"\"\n\"\"\n",
+       {{"01", "02", "a", "b", "c", "d", "#"}, {"03", "04", "e", "", "", "", ""}}},
+      {"a record on one line",
+       "\"01\",\"02\",\"a\",\"b\",\"c\",\"d\",\"#\"\r\n",
+       {{"01", "02", "a", "b", "c", "d", "#"}}},
+      {"text after the closing quote is ignored",
+       "\"01\"x,\"02\" y ,\"a,b\"c,\"\",\"\",\"\"\r\n\"#\"zz\r\n",
+       {{"01", "02", "a,b", "", "", "", "#"}}},
+      {"unquoted items after leading blanks",
+       "  01,02,  Zahnarzt,b,c,d\r\n#\r\n",
+       {{"01", "02", "Zahnarzt", "b", "c", "d", "#"}}},
+      {"a short line shifts the items",
+       "\"01\",\"02\",\"a\",\"b\",\"c\"\r\n\"\"\r\n\"03\",\"04\",\"d\",\"e\",\"f\",\"g\"\r\n\"#\"\r\n"
+       "\"X\"\r\n",
+       {{"01", "02", "a", "b", "c", "", "03"}, {"04", "d", "e", "f", "g", "#", "X"}}},
+      {"blank lines at the end", numbered_file(1) + "\r\n\r\n  \r\n", {numbered_record(1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_book();
+    write_bytes(drive.host("fremd.dat"), c.bytes);
+    load_data_file("C:\\fremd.dat");
+    ASSERT_EQ(book.record_count, static_cast<int>(c.expected.size()));
+    for (int i = 1; i <= book.record_count; ++i) {
+      const AppointmentRecord& r = book.records[i];
+      EXPECT_TRUE(same_record(r, c.expected[i - 1]))
+          << i << ": " << r.day << "|" << r.month << "|" << r.entry1 << "|" << r.entry2 << "|"
+          << r.entry3 << "|" << r.entry4 << "|" << r.mark;
+    }
+  }
+}
+
+TEST_F(BookTest, AbsurdItemIsARunTimeError) {
+  write_bytes(drive.host("riesig.dat"), "\"01\",\"02\",\"" + std::string(4 << 20, 'A') + "\"\r\n");
+  EXPECT_EQ(run_error_of([] { load_data_file("C:\\riesig.dat"); }), 14);
+  write_bytes(drive.host("riesig.dat"), "01,02," + std::string(4 << 20, 'A') + "\r\n");
+  EXPECT_EQ(run_error_of([] { load_data_file("C:\\riesig.dat"); }), 14);
+}
+
+TEST_F(BookTest, SavingKeepsOneBackupGeneration) {
+  book.data_file_name = "termine";
+  book.records[1] = numbered_record(1);
+  book.record_count = 1;
+  book.book_modified = 1;
+  save_data_file();
+  const std::string first = read_bytes(drive.host("termine.dat"));
+  EXPECT_EQ(first, numbered_file(1));
+  EXPECT_FALSE(std::filesystem::exists(drive.host("termine.bak")));
+
+  book.records[2] = numbered_record(2);
+  book.record_count = 2;
+  save_data_file();
+  EXPECT_EQ(read_bytes(drive.host("termine.dat")), numbered_file(2));
+  EXPECT_EQ(read_bytes(drive.host("termine.bak")), first);
+
+  save_data_file();
+  EXPECT_EQ(read_bytes(drive.host("termine.bak")), numbered_file(2));
+  EXPECT_EQ(drive.names(), (std::set<std::string>{"termine.dat", "termine.bak"}));
+  EXPECT_EQ(book.book_modified, 1) << "saving does not clear the flag";
+}
+
+TEST_F(BookTest, SaveShowsTargetAndCount) {
+  book.data_file_name = "termine";
+  book.records[1] = numbered_record(1);
+  book.records[2] = numbered_record(2);
+  book.record_count = 2;
+  save_data_file();
+  EXPECT_EQ(screen_text(24, 15, 18 + 14), " Pfad / Name :    C:\\termine.dat");
+  EXPECT_NE(screen_text(23, 14, 34).find(" Speichern ! "), std::string::npos);
+  EXPECT_EQ(screen_cell(23 + 34 - 1, 14).character, 184) << "width: target + 20, style 2";
+  EXPECT_EQ(screen_text(37, 20, 3), " 2 ");
+}
+
+TEST_F(BookTest, SaveRefusesBadNamesBeforeTouchingAnyFile) {
+  write_bytes(drive.host("x.dat"), "alt");
+  write_bytes(drive.host("x.bak"), "sehr alt");
+  std::filesystem::create_directory(drive.host("sub"));
+  write_bytes(drive.host("sub/x.dat"), "unten");
+  book.records[1] = numbered_record(1);
+  book.record_count = 1;
+  for (const char* name : {"", "*", "?", "x*", "..\\x", "sub\\x", "x.dat", "neunzehn9", "a:b",
+                           "x y\"z"}) {
+    SCOPED_TRACE(name);
+    book.data_file_name = name;
+    EXPECT_EQ(run_error_of(save_data_file), 64);
+    file_close_all();
+  }
+  book.data_path = "C:\\sub";
+  book.data_file_name = "..";
+  EXPECT_EQ(run_error_of(save_data_file), 64);
+  EXPECT_EQ(read_bytes(drive.host("x.dat")), "alt");
+  EXPECT_EQ(read_bytes(drive.host("x.bak")), "sehr alt");
+  EXPECT_EQ(read_bytes(drive.host("sub/x.dat")), "unten");
+  EXPECT_EQ(drive.names(), (std::set<std::string>{"x.dat", "x.bak", "sub"}));
+}
+
+TEST_F(BookTest, ADoubleQuoteInAFieldIsStoredAsApostrophe) {
+  book.records[1] = {"01", "02", "Film \"M\"", "\"", "", "x\"", ""};
+  book.records[2] = numbered_record(2);
+  book.record_count = 2;
+  book.data_file_name = "zitat";
+  save_data_file();
+  const std::string bytes = read_bytes(drive.host("zitat.dat"));
+  EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "\"01\",\"02\",\"Film 'M'\",\"'\",\"\",\"x'\"");
+  clear_book();
+  load_data_file("C:\\zitat.dat");
+  ASSERT_EQ(book.record_count, 2);
+  EXPECT_EQ(book.records[1].entry1, "Film 'M'");
+  EXPECT_TRUE(same_record(book.records[2], numbered_record(2))) << "nothing shifted";
+}
+
+// A save that runs out of space never costs the data on disk. The file size limit makes every
+// write past it fail as a full disk does. A big book fails while its lines are written, before
+// the backup step, so both old files stay; a small one may fail only when the new file is
+// completed, after the old ".dat" became the ".bak", which then holds the previous data.
+TEST_F(BookTest, SaveThatFailsForLackOfSpaceKeepsThePreviousData) {
+  const std::string old_data = read_bytes(fixture_path("book/tests/fixtures/fields.dat"));
+  const std::string old_backup = "\"01\",\"01\",\"vorletzte Fassung\",\"\",\"\",\"\"\r\n\"\"\r\n";
+  struct Case {
+    int records;
+    int entry_length;
+    rlim_t limit;
+    bool both_old_files_stay;
+  };
+  const Case cases[] = {
+      {max_records, 51, 8192, true},
+      {max_records, 0, old_data.size() + 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records * (c.entry_length + 1));
+    write_bytes(drive.host("termine.dat"), old_data);
+    write_bytes(drive.host("termine.bak"), old_backup);
+    clear_book();
+    book.data_file_name = "termine";
+    for (int i = 1; i <= c.records; ++i) {
+      book.records[i] = numbered_record(i);
+      AppointmentRecord& r = book.records[i];
+      r.entry1 = r.entry2 = r.entry3 = r.entry4 = std::string(c.entry_length, 'z');
+    }
+    book.record_count = c.records;
+
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = c.limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int error = run_error_of(save_data_file);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previous_handler);
+    file_close_all();  // as the error handler does
+
+    EXPECT_EQ(error, 61);
+    EXPECT_EQ(book.record_count, c.records) << "the book in memory is untouched";
+    if (c.both_old_files_stay) {
+      EXPECT_EQ(read_bytes(drive.host("termine.dat")), old_data);
+      EXPECT_EQ(read_bytes(drive.host("termine.bak")), old_backup);
+      EXPECT_EQ(drive.names(), (std::set<std::string>{"termine.dat", "termine.bak"}))
+          << "no half-written file stays behind";
+    } else {
+      const bool dat_kept = std::filesystem::exists(drive.host("termine.dat"));
+      EXPECT_EQ(read_bytes(drive.host(dat_kept ? "termine.dat" : "termine.bak")), old_data);
+      EXPECT_EQ(drive.names().size(), dat_kept ? 2u : 1u) << "no half-written file stays behind";
+    }
+    std::filesystem::remove(drive.host("termine.dat"));
+    std::filesystem::remove(drive.host("termine.bak"));
+  }
+}
+
+TEST_F(BookTest, RemoveRecordClosesTheGap) {
+  for (int i = 1; i <= 4; ++i) book.records[i] = numbered_record(i);
+  book.record_count = 4;
+  remove_record(2);
+  ASSERT_EQ(book.record_count, 3);
+  EXPECT_TRUE(same_record(book.records[1], numbered_record(1)));
+  EXPECT_TRUE(same_record(book.records[2], numbered_record(3)));
+  EXPECT_TRUE(same_record(book.records[3], numbered_record(4)));
+  remove_record(3);
+  EXPECT_EQ(book.record_count, 2);
+  remove_record(0);
+  remove_record(3);
+  EXPECT_EQ(book.record_count, 2) << "numbers outside the book change nothing";
+  remove_record(1);
+  remove_record(1);
+  EXPECT_EQ(book.record_count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// The settings file "term.prt" and the parameter screen.
+#include "settings/settings.h"
+
+#include <csignal>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "book/book.h"
+#include "book/tests/temp_drive.h"
+#include "platform/cp437.h"
+#include "platform/run_error.h"
+#include "settings/settings_number.h"
+#include "shell/program_state.h"
+#include "toolkit/colors.h"
+#include "toolkit/keyboard.h"
+
+namespace {
+
+int run_error_of(void (*operation)()) {
+  try {
+    operation();
+  } catch (const RunError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+// Every setting the file holds, in file order, for comparing whole states.
+std::string all_settings() {
+  std::string out;
+  for (int role = 1; role <= colour_role_count; ++role) out += std::to_string(colors[role]) + " ";
+  out += "|" + printer_port + "|" + book.data_file_name + "|" + std::to_string(mouse_setting) +
+         " " + std::to_string(mouse_speed_x) + " " + std::to_string(mouse_speed_y) + "|" +
+         book.data_path + "|" + std::to_string(palette_number) + " " +
+         std::to_string(holiday_country) + "|";
+  for (int entry = 1; entry <= printer_setting_count; ++entry) {
+    out += std::to_string(printer_settings[entry]) + " ";
+  }
+  return out;
+}
+
+void preset_settings() {
+  for (int role = 1; role <= colour_role_count; ++role) colors[role] = 1;
+  printer_port = "PRN";
+  book.data_file_name = "vorher";
+  book.data_path = "C:";
+  mouse_setting = mouse_speed_x = mouse_speed_y = 2;
+  palette_number = 3;
+  holiday_country = 4;
+  for (int entry = 1; entry <= printer_setting_count; ++entry) printer_settings[entry] = 5;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    preset_settings();
+    screen_clear();
+  }
+  TempDrive drive;
+};
+
+TEST_F(SettingsTest, FixtureSurvivesLoadAndSaveByteForByte) {
+  for (const char* fixture : {"settings/tests/fixtures/term.prt", "data/term.prt"}) {
+    SCOPED_TRACE(fixture);
+    const std::string original = read_bytes(fixture_path(fixture));
+    write_bytes(drive.host("term.prt"), original);
+    preset_settings();
+    load_settings();
+    save_settings();
+    EXPECT_EQ(read_bytes(drive.host("term.prt")), original);
+    const std::string loaded = all_settings();
+    preset_settings();
+    load_settings();
+    EXPECT_EQ(all_settings(), loaded) << "a second cycle changes nothing";
+    EXPECT_EQ(drive.names(), (std::set<std::string>{"term.prt"}));
+  }
+}
+
+TEST_F(SettingsTest, ItemsLandInTheOrderOfTheFile) {
+  write_bytes(drive.host("term.prt"), read_bytes(fixture_path("settings/tests/fixtures/term.prt")));
+  load_settings();
+  EXPECT_EQ(all_settings(),
+            "7 31 255 0 -1 300 49 31 49 31 112 156 |LPT2:|" + cp437("Jänner") + "|0 -5 32767|" +
+                cp437("D:\\DATEN, ALT\\Ärger") +
+                "|0 6|1 3 1 2 10 1 60 8 4101 -32768 12345 178 7 -7 99 ");
+}
+
+TEST_F(SettingsTest, LinesWithOtherItemCountsReadItemByItem) {
+  // All 35 items on three lines with bare LF ends, numbers rounded and padded with blanks.
+  std::string bytes;
+  for (int role = 1; role <= 12; ++role) bytes += std::to_string(role + 16) + ",";
+  bytes += "\n\"LPT3:\",\"neu\", 1 , 3.6 ,-2.5,\"C:\\X\",7\n4";
+  for (int entry = 1; entry <= 15; ++entry) bytes += "," + std::to_string(entry * 2);
+  bytes += "\n";
+  write_bytes(drive.host("term.prt"), bytes);
+  load_settings();
+  EXPECT_EQ(all_settings(),
+            "17 18 19 20 21 22 23 24 25 26 27 28 |LPT3:|neu|1 4 -2|C:\\X|7 4|"
+            "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 ");
+}
+
+TEST_F(SettingsTest, NumbersAreRoundedSixteenBitIntegers) {
+  struct Case {
+    const char* item;
+    std::optional<int> value;  // empty: run-time error `error`
+    int error;
+  };
+  const Case cases[] = {
+      {"12", 12, 0},          {" 12  ", 12, 0},    {"", 0, 0},
+      {"3.6", 4, 0},          {"-3.6", -4, 0},     {"3.4", 3, 0},
+      {"2.5", 2, 0},          {"3.5", 4, 0},       {"-0.5", 0, 0},
+      {".5", 0, 0},           {"7.", 7, 0},        {"+9", 9, 0},
+      {"1E2", 100, 0},        {"1d2", 100, 0},     {"25e-1", 2, 0},
+      {"0.00001", 0, 0},      {"1e-9999999999", 0, 0},
+      {"32767", 32767, 0},    {"-32768", -32768, 0},
+      {"32767.4", 32767, 0},  {"32767.5", {}, 6},  {"32768", {}, 6},
+      {"-32769", {}, 6},      {"99999999999999999999", {}, 6},
+      {"1e5", {}, 6},         {"1e99999999999", {}, 6},
+      {"abc", {}, 5},         {"12abc", {}, 5},    {"1 2", {}, 5},
+      {"-", {}, 5},           {".", {}, 5},        {"1e", {}, 5},
+      {"1.2.3", {}, 5},       {"0x10", {}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("item \"") + c.item + "\"");
+    int error = 0;
+    int value = 0;
+    try {
+      value = settings_number_from_item(c.item);
+    } catch (const RunError& e) {
+      error = e.number;
+    }
+    if (c.value) {
+      EXPECT_EQ(error, 0);
+      EXPECT_EQ(value, *c.value);
+    } else {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+TEST_F(SettingsTest, FailedLoadsKeepWhatWasRead) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int error;
+    int colour_1;         // colour role 1 afterwards
+    std::string port;     // printer_port afterwards
+  };
+  const Case cases[] = {
+      {"missing file", "", 53, 1, "PRN"},
+      {"empty file", "", 0, 1, "PRN"},
+      {"only blank lines", "\r\n\r\n", 0, 1, "PRN"},
+      {"a number out of range", "9\r\n40000\r\n", 6, 9, "PRN"},
+      {"text for a number", "9\r\nrot\r\n", 5, 9, "PRN"},
+      {"ends after the port", "21,2,3,4,5,6,7,8,9,10,11,12\r\n\"LPT1:\"\r\n", 62, 21, "LPT1:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    preset_settings();
+    std::filesystem::remove(drive.host("term.prt"));
+    if (c.error != 53) write_bytes(drive.host("term.prt"), c.bytes);
+    EXPECT_EQ(run_error_of(load_settings), c.error);
+    file_close_all();
+    EXPECT_EQ(colors[1], c.colour_1);
+    EXPECT_EQ(printer_port, c.port);
+    EXPECT_EQ(holiday_country, 4) << "settings after the break keep their values";
+  }
+}
+
+TEST_F(SettingsTest, TextsNeverCarryADoubleQuoteIntoTheFile) {
+  printer_port = "LPT1:";
+  book.data_file_name = "a\"b";
+  book.data_path = "C:\\\"X\"";
+  save_settings();
+  const std::string bytes = read_bytes(drive.host("term.prt"));
+  EXPECT_NE(bytes.find("\"LPT1:\",\"a'b\",2,2,2,\"C:\\'X'\"\r\n3,4\r\n"), std::string::npos);
+  load_settings();
+  EXPECT_EQ(book.data_file_name, "a'b");
+  EXPECT_EQ(book.data_path, "C:\\'X'");
+  EXPECT_EQ(printer_settings[15], 5) << "nothing shifted";
+}
+
+// A save that fails for lack of space leaves the old "term.prt" as it was.
+TEST_F(SettingsTest, SaveThatFailsKeepsTheOldFile) {
+  const std::string original = read_bytes(fixture_path("data/term.prt"));
+  write_bytes(drive.host("term.prt"), original);
+  book.data_path = std::string(200, 'P');
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = previous;
+  small.rlim_cur = 100;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const int error = run_error_of(save_settings);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previous_handler);
+  file_close_all();
+  EXPECT_EQ(error, 61);
+  EXPECT_EQ(read_bytes(drive.host("term.prt")), original);
+  EXPECT_EQ(drive.names(), (std::set<std::string>{"term.prt"}));
+}
+
+TEST_F(SettingsTest, CountryNames) {
+  const std::pair<int, std::string> cases[] = {
+      {1, "Deutschland"},        {2, "Schweiz"},     {3, cp437("Östereich")},
+      {4, "Niederlande"},        {5, "Belgien"},     {6, cp437("Dänemark")},
+      {0, ""},                   {7, ""},            {-1, ""},
+  };
+  for (const auto& [country, name] : cases) EXPECT_EQ(country_name(country), name) << country;
+}
+
+TEST_F(SettingsTest, LoadColourRolesReadsOnlyTheRoles) {
+  write_bytes(drive.host("term.prt"), read_bytes(fixture_path("settings/tests/fixtures/term.prt")));
+  load_colour_roles();
+  EXPECT_EQ(colors[1], 7);
+  EXPECT_EQ(colors[12], 156);
+  EXPECT_EQ(printer_port, "PRN");
+  EXPECT_FALSE(file_is_open());
+}
+
+TEST_F(SettingsTest, ParameterScreenShowsEveryLine) {
+  struct Case {
+    int type;
+    int quality;
+    int lines;
+    std::string path;
+    const char* type_text;
+    const char* quality_text;
+    const char* lines_text;
+    std::string path_text;
+  };
+  const Case cases[] = {
+      {0, 0, 0, "C:", "Nadel           ", "Schnellschrift", "eine Zeile ", "C:"},
+      {1, 1, 1, "D:\\TERMINE\\PRIVAT\\2026", "Laser / Tinte   ", "Schönschrift", "vier Zeilen",
+       "D:\\TERMINE\\PRI"},
+      {2, 5, 2, "", "                ", "Schönschrift", "vier Zeilen", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    screen_clear();
+    printer_port = "LPT1:";
+    printer_settings[printer_type] = c.type;
+    printer_settings[print_quality] = c.quality;
+    printer_settings[calendar_lines] = c.lines;
+    printer_settings[list_margin] = 12;
+    printer_settings[calendar_margin] = -3;
+    holiday_country = 6;
+    for (int role = 1; role <= colour_role_count; ++role) colors[role] = role * 10;
+    colors[11] = 0x70;
+    book.data_path = c.path;
+    book.data_file_name = "vurede";
+    today_text = "24.12.2026";
+    mouse_setting = 1;
+    mouse_speed_x = 30;
+    mouse_speed_y = 20;
+    show_settings();
+
+    const std::string expected[] = {
+        " Schnittstel.: LPT1:",
+        " Druckertyp  : " + cp437(c.type_text),
+        " Rand Liste  :  12",
+        " Rand Kalend : -3",
+        " Druckqual.  : " + cp437(c.quality_text),
+        " Maus        : nein",
+        " Zeilenzahl  : " + std::string(c.lines_text),
+        " Kalender    : " + cp437("Dänemark"),
+        " Farbnummern :  10  20  30",
+        " Farbnummern :  40  50  60",
+        " Farbnummern :  70  80  90",
+        " Farbnummern :  100  112  120",
+        " Laufwerk    : " + c.path_text,
+        " Dateiname   : vurede",
+        " Datum       : 24.12.2026",
+    };
+    int row = 7;
+    for (const std::string& line : expected) {
+      // The interior right of column 27 holds the line and blanks up to the frame.
+      EXPECT_EQ(screen_text(28, row, 31), (line + std::string(31, ' ')).substr(0, 31)) << row;
+      EXPECT_EQ(screen_cell(28, row).attribute, 0x70) << row;
+      ++row;
+    }
+    EXPECT_TRUE(std::regex_match(screen_text(28, 22, 23),
+                                 std::regex(" Uhrzeit     : \\d\\d:\\d\\d:\\d\\d")))
+        << screen_text(28, 22, 23);
+    EXPECT_NE(screen_text(26, 6, 34).find(" Vurede Programmdaten "), std::string::npos);
+    EXPECT_EQ(screen_cell(26, 6).character, 201) << "border style 4";
+    EXPECT_EQ(screen_cell(59, 23).character, 188) << "34 x 18";
+    EXPECT_EQ(mouse_enabled, 1) << "the user's mouse setting applies again";
+  }
+}
+
+}  // namespace
