@@ -10,9 +10,9 @@
 
 // The letters, umlauts and ß, digits, blank, " ` \ and the punctuation of a German keyboard;
 // @ { } | ~ are left out, as the old program had them (98 characters).
-const std::string text_chars =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ" + cp437("äöüÄÖÜß") +
-    "0123456789 \"`\\" + cp437(",.-+#'<;:_*^!§$%&/()[]=?>");
+const std::string text_chars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ" +
+                               cp437("äöüÄÖÜß") + "0123456789 \"`\\" +
+                               cp437(",.-+#'<;:_*^!§$%&/()[]=?>");
 
 const std::string number_chars = "1234567890.- ";
 
@@ -60,8 +60,7 @@ void forget_mouse_state() {
 
 // One mouse report seen from the reference position of this call; true with `key` set when it
 // gives a key.
-bool mouse_key(const MouseEvent& mouse, int reference_column, int reference_row,
-               std::string& key) {
+bool mouse_key(const MouseEvent& mouse, int reference_column, int reference_row, std::string& key) {
   last_column = mouse.column;
   last_row = mouse.row;
   if (mouse.press) {

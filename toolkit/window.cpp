@@ -69,7 +69,8 @@ void put_text(int column, int row, const std::string& text, int attribute) {
 
 void draw_window(int left, int top, int width, int height, const std::string& title,
                  int frame_attribute, int fill_attribute, int style, int shadow) {
-  const std::string& border = border_styles[static_cast<size_t>(style >= 1 && style <= 8 ? style : 1)];
+  const std::string& border =
+      border_styles[static_cast<size_t>(style >= 1 && style <= 8 ? style : 1)];
   std::string horizontal(static_cast<size_t>(width > 2 ? width - 2 : 0), border[4]);
   put_text(left, top, border[0] + horizontal + border[1], frame_attribute);
   if (!title.empty()) {

@@ -14,8 +14,13 @@ namespace {
 
 std::string shown(const std::string& key) {
   std::string out;
-  for (unsigned char c : key) out += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c))
-                                                        : "<" + std::to_string(c) + ">";
+  for (unsigned char c : key) {
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      out += "<" + std::to_string(c) + ">";
+    }
+  }
   return out;
 }
 
@@ -120,6 +125,7 @@ TEST_F(ReadKeyTest, MouseReportsBecomeKeys) {
     std::vector<std::string> keys;
   };
   // The first report only fixes where the pointer is; every call measures from where it began.
+  // clang-format off
   const std::vector<Case> cases = {
       {"one cell right", 30, 20, {mouse(40, 12), mouse(41, 12)}, {key_right}},
       {"one cell left", 30, 20, {mouse(40, 12), mouse(39, 12)}, {key_left}},
@@ -152,6 +158,7 @@ TEST_F(ReadKeyTest, MouseReportsBecomeKeys) {
       {"keys pass through between mouse reports", 30, 20,
        {mouse(40, 12), key(key_f2), mouse(41, 12)}, {key_f2, key_right}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     set_mouse_enabled(1);
@@ -187,8 +194,7 @@ TEST_F(ReadKeyTest, NextCallStartsFromTheNewPosition) {
 TEST_F(ReadKeyTest, MouseOffReadsOnlyTheKeyboard) {
   set_mouse_enabled(0);
   EXPECT_EQ(mouse_enabled, 0);
-  for (const InputEvent& event :
-       {mouse(40, 12), mouse(45, 12), press(0), release(0), key("x")}) {
+  for (const InputEvent& event : {mouse(40, 12), mouse(45, 12), press(0), release(0), key("x")}) {
     input_script_event(event);
   }
   EXPECT_EQ(read_key(), "x");

@@ -29,8 +29,9 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 // Printable form of a key text for failure messages.
 std::string shown(const std::string& key) {
   std::string out;
-  for (unsigned char c : key) out += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c))
-                                                        : "<" + std::to_string(c) + ">";
+  for (unsigned char c : key)
+    out +=
+        c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : "<" + std::to_string(c) + ">";
   return out;
 }
 
@@ -65,6 +66,7 @@ class LineEditorTest : public ::testing::Test {
 
 TEST_F(LineEditorTest, ScriptedKeySequences) {
   const std::string mueller = cp437("Müller");
+  // clang-format off
   const std::vector<EditCase> cases = {
       {"first typed key at position 1 empties a fresh field", mueller, 20, 1, 0, 0, text_chars,
        ret_esc, typed("S") + std::vector<std::string>{key_return}, "S", 2, 0, 1, key_return},
@@ -131,6 +133,7 @@ TEST_F(LineEditorTest, ScriptedKeySequences) {
       {"a preset longer than the field is kept whole", "abcdefgh", 5, 1, 1, 0, text_chars,
        ret_esc, {key_end, key_return}, "abcdefgh", 8, 0, 0, key_return},
   };
+  // clang-format on
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
     input_script_clear();
@@ -138,8 +141,8 @@ TEST_F(LineEditorTest, ScriptedKeySequences) {
     std::string text = c.preset;
     int position = c.position, started = c.started, mode = c.mode, modified = -1;
     std::string last_key;
-    edit_line(text, 5, 3, c.length, c.length, position, started, mode, c.allowed, c.exit_keys,
-              0x1F, last_key, modified);
+    edit_line(text, 5, 3, c.length, c.length, position, started, mode, c.allowed, c.exit_keys, 0x1F,
+              last_key, modified);
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(position, c.final_position);
     EXPECT_EQ(mode, c.final_mode);
@@ -231,6 +234,7 @@ TEST(WordStarts, NextAndPrevious) {
     int next;
     int previous;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"abc def ghi", 1, 5, 0},  {"abc def ghi", 2, 5, 0},   {"abc def ghi", 4, 5, 0},
       {"abc def ghi", 5, 9, 0},  {"abc def ghi", 6, 9, 0},   {"abc def ghi", 8, 9, 5},
@@ -239,6 +243,7 @@ TEST(WordStarts, NextAndPrevious) {
       {"x(y)+z", 6, 0, 3},       {"ab  ", 1, 0, 0},          {"", 1, 0, 0},
       {"  ab", 1, 3, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\" at " + std::to_string(c.position));
     EXPECT_EQ(next_word_start(c.text, c.position), c.next);

@@ -17,9 +17,14 @@ TEST(Text, PadRight) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"ab", 5, "ab   "},    {"abcde", 5, "abcde"}, {"abcdef", 5, "abcdef "},
-      {"", 3, "   "},        {"", 0, ""},           {"ab", 0, "ab "},
-      {"ab ", 2, "ab  "},    {cp437("Müller"), 8, cp437("Müller") + "  "},
+      {"ab", 5, "ab   "},
+      {"abcde", 5, "abcde"},
+      {"abcdef", 5, "abcdef "},
+      {"", 3, "   "},
+      {"", 0, ""},
+      {"ab", 0, "ab "},
+      {"ab ", 2, "ab  "},
+      {cp437("Müller"), 8, cp437("Müller") + "  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\" to " + std::to_string(c.n));
@@ -72,7 +77,7 @@ TEST(Text, NumberTexts) {
     std::string plain;
   };
   const std::vector<Case> cases = {
-      {12, " 12", "12"}, {0, " 0", "0"}, {-3, "-3", "-3"}, {366, " 366", "366"},
+      {12, " 12", "12"},         {0, " 0", "0"}, {-3, "-3", "-3"}, {366, " 366", "366"},
       {-2000, "-2000", "-2000"},
   };
   for (const Case& c : cases) {

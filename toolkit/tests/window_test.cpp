@@ -130,12 +130,14 @@ TEST_F(WindowTest, ShadowDarkensOnlyTheBackground) {
   for (int column = 10; column <= 31; ++column) {
     SCOPED_TRACE(column);
     bool shaded = column >= 11 && column <= 30;
-    EXPECT_EQ(screen_cell(column, 11), (ScreenCell{'x', static_cast<unsigned char>(shaded ? 0x0E : 0x4E)}));
+    EXPECT_EQ(screen_cell(column, 11),
+              (ScreenCell{'x', static_cast<unsigned char>(shaded ? 0x0E : 0x4E)}));
   }
   for (int row = 4; row <= 12; ++row) {
     SCOPED_TRACE(row);
     bool shaded = row >= 6 && row <= 11;
-    EXPECT_EQ(screen_cell(30, row), (ScreenCell{'x', static_cast<unsigned char>(shaded ? 0x0E : 0x4E)}));
+    EXPECT_EQ(screen_cell(30, row),
+              (ScreenCell{'x', static_cast<unsigned char>(shaded ? 0x0E : 0x4E)}));
   }
   // The frame and the interior themselves carry no shadow.
   EXPECT_EQ(screen_cell(29, 10).attribute, 0x1F);
