@@ -1,18 +1,455 @@
-// The terminal behind the text screen.
-// (Placeholder until the terminal layer lands: no terminal is taken.)
+// The terminal behind the text screen: /dev/tty in raw mode on the alternate screen, the "last
+// sent" copy for the frame encoder, the window size, and the self-pipe that turns signals into
+// wake-ups of the one wait. State: the tty, its saved settings, the frame state and the signals.
 #include "platform/terminal.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 
-bool term_start(std::string& refusal) {
-  refusal = "Kein Terminal.";
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/colour_modes.h"
+#include "platform/frame_encoder.h"
+#include "platform/screen.h"
+#include "platform/term_io.h"
+
+namespace {
+
+// Switched on at start and after every child (xterm control sequences; the kitty keyboard
+// protocol): alternate screen, cursor hidden, no autowrap (so that cell (80, 25) never scrolls),
+// meta sends escape (Alt+X is ESC x), modifyOtherKeys level 1 (Ctrl+Return is told apart while
+// Ctrl+letters stay control bytes), kitty "disambiguate". The clear removes what a terminal that
+// does not know a sequence may have echoed.
+constexpr std::string_view start_sequence =
+    "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u\x1b[0m\x1b[2J";
+
+// Everything of start_sequence and of the mouse undone, in reverse order.
+constexpr std::string_view end_sequence =
+    "\x1b[?1006l\x1b[?1003l\x1b[<u\x1b[>4m\x1b[?1036r\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+constexpr std::string_view mouse_on_sequence = "\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view mouse_off_sequence = "\x1b[?1006l\x1b[?1003l";
+
+// The signals whose default action would leave the terminal in raw mode.
+constexpr int fatal_signals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// The signals that only wake the wait; the main loop serves them.
+constexpr int served_signals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
+
+int tty = -1;
+struct termios saved_settings {};
+// Read by the signal handlers: whether the terminal is ours now (taken and not handed to a child).
+volatile sig_atomic_t owned = 0;
+volatile sig_atomic_t pending_hangup = 0;
+bool active = false;
+bool suspended = false;
+bool exit_hook_registered = false;
+int wake_pipe[2] = {-1, -1};
+
+struct sigaction previous_actions[NSIG] {};
+
+TermFrameState frame;
+TermFrameOptions options;
+bool mouse_capable = false;
+bool mouse_on = false;
+
+int columns = screen_columns;
+int rows = screen_rows;
+bool size_fits = true;
+bool notice_shown = false;
+
+void (*hangup_hook)() = nullptr;
+
+void write_all(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size() && tty >= 0) {
+    ssize_t n = ::write(tty, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // the terminal is gone; the hangup is served at the next wait
+    }
+  }
+}
+
+// The handlers' way out: only async-signal-safe calls.
+void emergency_restore() {
+  if (owned == 0) return;
+  owned = 0;
+  ssize_t ignored = ::write(tty, end_sequence.data(), end_sequence.size());
+  (void)ignored;
+  tcsetattr(tty, TCSAFLUSH, &saved_settings);
+}
+
+[[noreturn]] void reraise(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);
+}
+
+extern "C" void on_signal(int signal_number) {
+  int saved_errno = errno;
+  switch (signal_number) {
+    case SIGTERM:
+    case SIGHUP:
+      // The hook must not run inside a handler while the program may be half-way through a
+      // change; the main loop runs it at its next wait. A second signal does not wait.
+      if (pending_hangup != 0) {
+        emergency_restore();
+        reraise(signal_number);
+      }
+      pending_hangup = signal_number;
+      [[fallthrough]];
+    case SIGWINCH:
+    case SIGTSTP:
+    case SIGCONT: {
+      char byte = static_cast<char>(signal_number);
+      ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
+      (void)ignored;
+      break;
+    }
+    default:
+      emergency_restore();
+      reraise(signal_number);
+  }
+  errno = saved_errno;
+}
+
+void install_handlers() {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int s : served_signals) sigaction(s, &action, &previous_actions[s]);
+  for (int s : fatal_signals) sigaction(s, &action, &previous_actions[s]);
+}
+
+void remove_handlers() {
+  for (int s : served_signals) sigaction(s, &previous_actions[s], nullptr);
+  for (int s : fatal_signals) sigaction(s, &previous_actions[s], nullptr);
+}
+
+void set_raw_mode() {
+  struct termios raw = saved_settings;
+  // cfmakeraw: Return stays CR (13) and Ctrl+J LF (10); Ctrl+S, Ctrl+Q, Ctrl+C, Ctrl+Z, Ctrl+V
+  // and Ctrl+O arrive as bytes. Flushing drops what was typed before in cooked mode, where a
+  // Return had already become LF.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                         IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(tty, TCSAFLUSH, &raw);
+}
+
+void read_size() {
+  struct winsize ws {};
+  if (ioctl(tty, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    columns = ws.ws_col;
+    rows = ws.ws_row;
+  } else {
+    columns = screen_columns;  // a terminal that does not tell is taken at its word: 80 x 25
+    rows = screen_rows;
+  }
+  size_fits = columns >= screen_columns && rows >= screen_rows;
+  notice_shown = false;
+  frame.valid = false;
+}
+
+void send_modes() {
+  std::string bytes(start_sequence);
+  if (mouse_on) bytes += mouse_on_sequence;
+  write_all(bytes);
+  frame.valid = false;
+}
+
+// What the terminal may still send after the modes are off (mouse reports in flight, replies):
+// read and dropped until the answer to a cursor position request, or 200 ms.
+void drain_input() {
+  write_all("\x1b[6n");
+  long long deadline = term_now_ms() + 200;
+  std::string seen;
+  for (;;) {
+    long long left = deadline - term_now_ms();
+    if (left <= 0) return;
+    struct pollfd fd {tty, POLLIN, 0};
+    int n = poll(&fd, 1, static_cast<int>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || (fd.revents & POLLIN) == 0) return;
+    char buffer[256];
+    ssize_t got = ::read(tty, buffer, sizeof buffer);
+    if (got <= 0) return;
+    seen.append(buffer, static_cast<std::size_t>(got));
+    // The reply is CSI row ; column R.
+    std::size_t csi = seen.rfind("\x1b[");
+    if (csi != std::string::npos && seen.find('R', csi) != std::string::npos) return;
+    if (seen.size() > 4096) seen.erase(0, seen.size() - 64);
+  }
+}
+
+void give_back() {
+  owned = 0;
+  write_all(end_sequence);
+  drain_input();
+  tcsetattr(tty, TCSADRAIN, &saved_settings);
+}
+
+bool locale_is_utf8() {
+  bool utf8 = false;
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale != static_cast<locale_t>(0)) {
+    const char* codeset = nl_langinfo_l(CODESET, locale);
+    utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    freelocale(locale);
+    return utf8;
+  }
+  // A locale that is named but not installed: its name still tells what the terminal speaks.
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0') continue;
+    std::string v(value);
+    return v.find("UTF-8") != std::string::npos || v.find("utf8") != std::string::npos ||
+           v.find("UTF8") != std::string::npos || v.find("utf-8") != std::string::npos;
+  }
   return false;
 }
-bool term_active() { return false; }
-void term_end() {}
-void term_exit(int code) { std::exit(code); }
-void term_flush() {}
-void term_suspend() {}
-void term_resume() {}
-ColourMode term_colour_mode() { return ColourMode::colours16; }
-void term_set_hangup_hook(void (*)()) {}
+
+bool term_is_xterm_like(const char* term) {
+  std::string_view t = term != nullptr ? term : "";
+  for (std::string_view plain : {"linux", "vt", "cons", "dumb", "sun", "ansi"}) {
+    if (t.substr(0, plain.size()) == plain) return false;
+  }
+  return !t.empty();
+}
+
+ColourMode mode_from_environment() {
+  return term_choose_colour_mode(std::getenv("VUREDE_COLOUR"), std::getenv("NO_COLOR"),
+                                 std::getenv("COLORTERM"), std::getenv("TERM"));
+}
+
+void show_size_notice() {
+  std::string text = "Bitte das Fenster auf mindestens 80 x 25 Zeichen ";
+  text += options.utf8 ? "vergr\xc3\xb6\xc3\x9f" "ern" : "vergroessern";
+  text += " (jetzt " + std::to_string(columns) + " x " + std::to_string(rows) + ").";
+  write_all("\x1b[0m\x1b[2J\x1b[?25l\x1b[H" + text);
+  notice_shown = true;
+  frame.valid = false;
+}
+
+[[noreturn]] void serve_hangup(int signal_number) {
+  void (*hook)() = hangup_hook;
+  hangup_hook = nullptr;
+  if (hook != nullptr) {
+    try {
+      hook();
+    } catch (...) {
+      // Saving failed; the terminal is still given back.
+    }
+  }
+  term_end();
+  reraise(signal_number);
+}
+
+void serve_signals() {
+  char bytes[64];
+  bool resized = false;
+  bool continued = false;
+  bool stop = false;
+  for (;;) {
+    ssize_t n = ::read(wake_pipe[0], bytes, sizeof bytes);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      int s = static_cast<unsigned char>(bytes[i]);
+      if (s == SIGWINCH) resized = true;
+      if (s == SIGCONT) continued = true;
+      if (s == SIGTSTP) stop = true;
+    }
+  }
+  if (pending_hangup != 0) serve_hangup(pending_hangup);
+  if (stop && active && !suspended) {
+    term_suspend();
+    kill(getpid(), SIGSTOP);
+    term_resume();
+    return;
+  }
+  if (continued && active && !suspended) {
+    // Stopped from outside: the shell may have changed the terminal meanwhile.
+    set_raw_mode();
+    send_modes();
+    resized = true;
+  }
+  if (resized && active && !suspended) read_size();
+}
+
+}  // namespace
+
+bool term_start(std::string& refusal) {
+  if (active) return true;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == '\0') {
+    refusal = "Kein Terminal: die Umgebungsvariable TERM ist nicht gesetzt.";
+    return false;
+  }
+  if (std::strcmp(term, "dumb") == 0) {
+    refusal = "Das Terminal \"dumb\" kann keinen Bildschirm darstellen (TERM=dumb).";
+    return false;
+  }
+  tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) {
+    refusal = "Kein Terminal: /dev/tty ist nicht erreichbar.";
+    return false;
+  }
+  if (tcgetattr(tty, &saved_settings) != 0) {
+    close(tty);
+    tty = -1;
+    refusal = "Kein Terminal: /dev/tty ist kein Terminal.";
+    return false;
+  }
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    close(tty);
+    tty = -1;
+    refusal = "Kein Terminal: keine Verbindung zu den Signalen.";
+    return false;
+  }
+  options.mode = mode_from_environment();
+  options.utf8 = locale_is_utf8();
+  options.linux_console = term_is_linux_console(term);
+  mouse_capable = term_is_xterm_like(term);
+  frame = TermFrameState{};
+  pending_hangup = 0;
+  install_handlers();
+  set_raw_mode();
+  active = true;
+  suspended = false;
+  owned = 1;
+  if (!exit_hook_registered) {
+    std::atexit(term_end);
+    exit_hook_registered = true;
+  }
+  send_modes();
+  read_size();
+  return true;
+}
+
+bool term_active() { return active; }
+
+void term_end() {
+  if (!active) return;
+  if (!suspended) give_back();
+  active = false;
+  suspended = false;
+  remove_handlers();
+  close(tty);
+  tty = -1;
+}
+
+void term_exit(int code) {
+  term_end();
+  std::exit(code);
+}
+
+void term_flush() {
+  if (!active || suspended) return;
+  if (!size_fits) {
+    if (!notice_shown) show_size_notice();
+    return;
+  }
+  std::string out;
+  term_encode_frame(frame, screen_cells(), screen_cursor(), options, out);
+  if (!out.empty()) write_all(out);
+}
+
+void term_repaint() { frame.valid = false; }
+
+void term_suspend() {
+  if (!active || suspended) return;
+  give_back();
+  suspended = true;
+}
+
+void term_resume() {
+  if (!active || !suspended) return;
+  set_raw_mode();
+  suspended = false;
+  owned = 1;
+  // The child has drawn its own screen (and may have switched modes): everything is sent again.
+  send_modes();
+  read_size();
+}
+
+ColourMode term_colour_mode() { return active ? options.mode : mode_from_environment(); }
+
+void term_set_hangup_hook(void (*hook)()) { hangup_hook = hook; }
+
+TermWake term_wait_input(int timeout_ms, bool read_tty, std::string& bytes) {
+  if (!active) return TermWake::timeout;
+  struct pollfd fds[2] = {{wake_pipe[0], POLLIN, 0}, {tty, POLLIN, 0}};
+  nfds_t count = read_tty && !suspended ? 2 : 1;
+  int n = poll(fds, count, timeout_ms);
+  if (n < 0) return errno == EINTR ? TermWake::signal : TermWake::timeout;
+  if (n == 0) return TermWake::timeout;
+  TermWake result = TermWake::timeout;
+  if ((fds[0].revents & POLLIN) != 0) {
+    serve_signals();
+    result = TermWake::signal;
+  }
+  if (count == 2 && fds[1].revents != 0) {
+    result = TermWake::input;
+    bool gone = (fds[1].revents & POLLIN) == 0;
+    while (!gone) {
+      char buffer[4096];
+      ssize_t got = ::read(tty, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        gone = true;
+        break;
+      }
+      bytes.append(buffer, static_cast<std::size_t>(got));
+      struct pollfd more {tty, POLLIN, 0};
+      if (poll(&more, 1, 0) <= 0 || (more.revents & POLLIN) == 0) break;
+    }
+    // The terminal hung up (its window closed): as SIGHUP, unsaved work goes to the hook.
+    if (gone) serve_hangup(SIGHUP);
+  }
+  return result;
+}
+
+bool term_size_fits() { return size_fits; }
+
+bool term_mouse_capable() { return active && mouse_capable; }
+
+void term_set_mouse_reporting(bool on) {
+  mouse_on = on;
+  // Sent every time, not only on a change: a child program may have switched the mode.
+  if (active && !suspended) write_all(on ? mouse_on_sequence : mouse_off_sequence);
+}
+
+long long term_now_ms() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}

@@ -8,7 +8,8 @@ enum class ColourMode { truecolor, palette256, colours16, colours8, monochrome }
 
 // Takes the terminal (/dev/tty): raw mode, alternate screen, autowrap off, keyboard modes on,
 // signal handlers that restore it. Returns false with a German message in `refusal` when the
-// terminal cannot be used (TERM unset or dumb, no tty).
+// terminal cannot be used (TERM unset or dumb, no tty); the message is plain ASCII, the same in
+// CP437 and UTF-8.
 bool term_start(std::string& refusal);
 
 // Whether term_start has taken the terminal (false in unit tests).
@@ -22,6 +23,9 @@ void term_end();
 
 // Sends the cells that changed since the last flush, and the cursor, in one write.
 void term_flush();
+
+// Forgets what the terminal shows, so that the next flush sends every cell again.
+void term_repaint();
 
 // Hands the terminal to a child in its normal mode / takes it back and repaints everything.
 void term_suspend();

@@ -1,0 +1,38 @@
+// The frame encoder: turns "cells last sent" and "cells now" into the xterm-compatible bytes that
+// bring the terminal from one to the other. A pure function; the caller owns the state record and
+// writes the bytes.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+// What the terminal shows, as far as the encoder knows it.
+struct TermFrameState {
+  // False when the terminal's content is unknown (at start, after a resize or a child program):
+  // the next frame clears the terminal and sends everything.
+  bool valid = false;
+  std::array<ScreenCell, screen_columns * screen_rows> cells{};
+  int attribute = -1;     // the attribute of the last SGR sent, -1 unknown
+  int cursor_column = 0;  // where the terminal's cursor stands, 0 unknown
+  int cursor_row = 0;
+  bool cursor_visible = false;
+  CursorShape cursor_shape = CursorShape::insert;
+};
+
+struct TermFrameOptions {
+  ColourMode mode = ColourMode::colours16;
+  bool utf8 = true;            // false: ASCII look-alikes for what ASCII lacks
+  bool linux_console = false;  // 8-colour mode may use blink for bright backgrounds
+};
+
+// Appends to `out` the bytes that make the terminal show `now` (2000 cells, row after row) and
+// `cursor`, and records in `sent` what it then shows. Nothing changed: nothing is appended.
+void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const CursorState& cursor,
+                       const TermFrameOptions& options, std::string& out);
+
+// The bytes a CP437 character is shown with: its UTF-8 glyph, or one ASCII look-alike.
+std::string_view term_glyph(unsigned char character, bool utf8);

@@ -1,0 +1,415 @@
+// The key decoder: one table of sequence families (xterm, rxvt, the Linux console, tmux, the
+// kitty keyboard protocol and xterm's modifyOtherKeys) onto the key texts of the PC keyboard.
+// Unknown sequences are swallowed whole, so that their bytes never arrive as typed characters.
+#include "platform/key_decoder.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/cp437.h"
+#include "platform/screen.h"
+
+namespace {
+
+constexpr char esc = '\x1b';
+
+// A sequence that grows past this without its final byte is noise, not a key.
+constexpr std::size_t longest_sequence = 64;
+
+std::string extended(int scan_code) {
+  return std::string(1, '\0') + static_cast<char>(scan_code);
+}
+
+// Scan codes of the PC keyboard.
+enum Scan {
+  scan_shift_tab = 15,
+  scan_alt_x = 45,
+  scan_f1 = 59,  // F1..F10 are 59..68
+  scan_home = 71,
+  scan_up = 72,
+  scan_page_up = 73,
+  scan_left = 75,
+  scan_right = 77,
+  scan_end = 79,
+  scan_down = 80,
+  scan_page_down = 81,
+  scan_insert = 82,
+  scan_delete = 83,
+  scan_ctrl_left = 115,
+  scan_ctrl_right = 116,
+  scan_ctrl_end = 117,
+  scan_ctrl_home = 119,
+};
+
+// The modifier bits of xterm's and the kitty protocol's "1 + bits" parameter.
+constexpr int mod_shift = 1;
+constexpr int mod_alt = 2;
+constexpr int mod_ctrl = 4;
+// Caps Lock and Num Lock do not change what a key means here.
+constexpr int mod_locks = 64 | 128;
+
+int modifier_bits(int parameter) {
+  return parameter <= 1 ? 0 : ((parameter - 1) & ~mod_locks);
+}
+
+void push_key(std::vector<InputEvent>& events, std::string key) {
+  InputEvent event;
+  event.key = std::move(key);
+  events.push_back(std::move(event));
+}
+
+void push_char(std::vector<InputEvent>& events, int c) {
+  push_key(events, std::string(1, static_cast<char>(c)));
+}
+
+// A typed code point as the PC keyboard would deliver it: its CP437 byte. Of the control-range
+// glyphs only § stands for itself (it is in the text fields' characters); the others would be
+// control keys here (¶ is 20, Ctrl+T). A code point that CP437 lacks is not a key.
+void push_code_point(std::vector<InputEvent>& events, char32_t code_point) {
+  // xterm without "meta sends escape" sends Alt+x as U+00F8, which CP437 lacks anyway.
+  if (code_point == 0xF8) {
+    push_key(events, extended(scan_alt_x));
+    return;
+  }
+  int c = cp437_from_unicode(code_point);
+  if (c < 0 || c == 127 || (c < 32 && c != 21)) return;
+  push_char(events, c);
+}
+
+// A key with modifiers as xterm's modifyOtherKeys (CSI 27;mod;code~) and the kitty protocol
+// (CSI code;mod u) report it.
+void push_modified(std::vector<InputEvent>& events, int code, int modifier_parameter) {
+  int mods = modifier_bits(modifier_parameter);
+  bool ctrl = (mods & mod_ctrl) != 0;
+  bool alt = (mods & mod_alt) != 0;
+  if ((mods & ~(mod_shift | mod_alt | mod_ctrl)) != 0) return;
+  if (alt && !ctrl) {
+    if (code == 'x' || code == 'X') push_key(events, extended(scan_alt_x));
+    return;
+  }
+  if (ctrl && !alt) {
+    // Ctrl+Return is character 10, as Ctrl+J is.
+    if (code == 13) {
+      push_char(events, 10);
+    } else if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= '_' && code != '@')) {
+      push_char(events, code & 0x1F);
+    }
+    return;
+  }
+  if (ctrl || alt) return;
+  bool shift = (mods & mod_shift) != 0;
+  switch (code) {
+    case 13: push_char(events, 13); return;
+    case 27: push_char(events, 27); return;
+    case 9: push_key(events, shift ? extended(scan_shift_tab) : std::string(1, '\t')); return;
+    case 8:
+    case 127: push_char(events, 8); return;
+    default:
+      if (code >= 32 && code <= 0x10FFFF) push_code_point(events, static_cast<char32_t>(code));
+  }
+}
+
+struct Parameters {
+  char prefix = 0;  // '<', '=', '>' or '?' before the numbers
+  int count = 0;
+  int value[4] = {0, 0, 0, 0};
+  int at(int i) const { return i < count ? value[i] : 0; }
+};
+
+Parameters parse_parameters(const std::string& bytes, std::size_t from, std::size_t to) {
+  Parameters p;
+  std::size_t i = from;
+  if (i < to && bytes[i] >= '<' && bytes[i] <= '?') p.prefix = bytes[i++];
+  bool in_sub = false;  // after ':' the kitty protocol's alternative codes follow; only the first counts
+  if (i < to) p.count = 1;
+  for (; i < to; ++i) {
+    char c = bytes[i];
+    if (c == ';') {
+      in_sub = false;
+      if (p.count < 4) ++p.count;
+      else break;
+    } else if (c == ':') {
+      in_sub = true;
+    } else if (c >= '0' && c <= '9' && !in_sub) {
+      int& v = p.value[p.count - 1];
+      if (v < 10000000) v = v * 10 + (c - '0');
+    }
+  }
+  return p;
+}
+
+void push_mouse(std::vector<InputEvent>& events, int b, int x, int y, bool released) {
+  // Wheel and the extra buttons: the old driver knew none of them.
+  if ((b & (64 | 128)) != 0) return;
+  InputEvent event;
+  event.is_mouse = true;
+  event.mouse.button = b & 3;
+  event.mouse.motion = (b & 32) != 0;
+  event.mouse.press = !released && !event.mouse.motion && event.mouse.button != 3;
+  event.mouse.release = released;
+  // Outside the 80 x 25 screen the pointer counts as standing on its edge.
+  event.mouse.column = std::clamp(x, 1, screen_columns);
+  event.mouse.row = std::clamp(y, 1, screen_rows);
+  events.push_back(event);
+}
+
+// A function key counts only without modifiers: Shift+F1 and the like were other keys on the PC.
+void push_function_key(std::vector<InputEvent>& events, int scan, int modifier) {
+  if (modifier_bits(modifier) == 0) push_key(events, extended(scan));
+}
+
+// The cursor and editing keys with a modifier parameter (CSI 1;5D): none or Shift give the plain
+// key, as on the PC; Ctrl gives the Ctrl form where the PC has one; anything else is dropped.
+void push_cursor_key(std::vector<InputEvent>& events, int plain, int with_ctrl, int modifier) {
+  int mods = modifier_bits(modifier);
+  if ((mods & ~mod_shift) == 0) {
+    push_key(events, extended(plain));
+  } else if ((mods & ~mod_shift) == mod_ctrl && with_ctrl != 0) {
+    push_key(events, extended(with_ctrl));
+  }
+}
+
+void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>& events) {
+  if (p.prefix == '<') {
+    if ((final_byte == 'M' || final_byte == 'm') && p.count >= 3) {
+      push_mouse(events, p.at(0), p.at(1), p.at(2), final_byte == 'm');
+    }
+    return;
+  }
+  // Private replies (device attributes, mode reports) are not keys.
+  if (p.prefix != 0) return;
+  int modifier = p.at(1);
+  switch (final_byte) {
+    case 'A': push_cursor_key(events, scan_up, 0, modifier); return;
+    case 'B': push_cursor_key(events, scan_down, 0, modifier); return;
+    case 'C': push_cursor_key(events, scan_right, scan_ctrl_right, modifier); return;
+    case 'D': push_cursor_key(events, scan_left, scan_ctrl_left, modifier); return;
+    case 'H': push_cursor_key(events, scan_home, scan_ctrl_home, modifier); return;
+    case 'F': push_cursor_key(events, scan_end, scan_ctrl_end, modifier); return;
+    // rxvt's Shift+cursor keys.
+    case 'a': push_key(events, extended(scan_up)); return;
+    case 'b': push_key(events, extended(scan_down)); return;
+    case 'c': push_key(events, extended(scan_right)); return;
+    case 'd': push_key(events, extended(scan_left)); return;
+    case 'Z': push_key(events, extended(scan_shift_tab)); return;
+    // F1, F2, F4 in the CSI form of newer xterms; CSI R would be a cursor position report.
+    case 'P': push_function_key(events, scan_f1, modifier); return;
+    case 'Q': push_function_key(events, scan_f1 + 1, modifier); return;
+    case 'S': push_function_key(events, scan_f1 + 3, modifier); return;
+    case 'u': push_modified(events, p.at(0), modifier); return;
+    case '^':  // rxvt's Ctrl+Home and Ctrl+End
+      if (p.at(0) == 7) push_key(events, extended(scan_ctrl_home));
+      if (p.at(0) == 8) push_key(events, extended(scan_ctrl_end));
+      return;
+    case '~':
+      break;
+    default:
+      return;
+  }
+  switch (p.at(0)) {
+    case 1:  // the Linux console's Home
+    case 7:  // rxvt's
+      push_cursor_key(events, scan_home, scan_ctrl_home, modifier);
+      return;
+    case 4:
+    case 8:
+      push_cursor_key(events, scan_end, scan_ctrl_end, modifier);
+      return;
+    case 2: push_cursor_key(events, scan_insert, 0, modifier); return;
+    case 3: push_cursor_key(events, scan_delete, 0, modifier); return;
+    case 5: push_cursor_key(events, scan_page_up, 0, modifier); return;
+    case 6: push_cursor_key(events, scan_page_down, 0, modifier); return;
+    case 11: case 12: case 13: case 14: case 15:  // rxvt's F1..F4, and F5 everywhere
+      push_function_key(events, scan_f1 + p.at(0) - 11, modifier);
+      return;
+    case 17: case 18: case 19: case 20: case 21:  // F6..F10; 16 is skipped, as DEC had it
+      push_function_key(events, scan_f1 + 5 + p.at(0) - 17, modifier);
+      return;
+    case 27:  // xterm's modifyOtherKeys: CSI 27;mod;code~
+      push_modified(events, p.at(2), modifier);
+      return;
+    default:
+      return;
+  }
+}
+
+void interpret_ss3(const Parameters& p, char final_byte, std::vector<InputEvent>& events) {
+  int modifier = p.at(p.count > 1 ? 1 : 0);
+  switch (final_byte) {
+    case 'A': push_cursor_key(events, scan_up, 0, modifier); return;
+    case 'B': push_cursor_key(events, scan_down, 0, modifier); return;
+    case 'C': push_cursor_key(events, scan_right, scan_ctrl_right, modifier); return;
+    case 'D': push_cursor_key(events, scan_left, scan_ctrl_left, modifier); return;
+    case 'H': push_cursor_key(events, scan_home, scan_ctrl_home, modifier); return;
+    case 'F': push_cursor_key(events, scan_end, scan_ctrl_end, modifier); return;
+    case 'P': case 'Q': case 'R': case 'S':
+      push_function_key(events, scan_f1 + (final_byte - 'P'), modifier);
+      return;
+    case 'M': push_char(events, 13); return;  // keypad Enter in application keypad mode
+    case 'c': push_key(events, extended(scan_ctrl_right)); return;  // rxvt's Ctrl+cursor keys
+    case 'd': push_key(events, extended(scan_ctrl_left)); return;
+    default:
+      return;
+  }
+}
+
+enum class Step { done, incomplete };
+
+// A control sequence from `from` (the byte after ESC [ or ESC O): parameters, intermediates and
+// the final byte. `end` gets the bytes up to and including the final byte; a sequence broken
+// off by a byte that cannot belong to it ends before that byte, with final 0.
+Step scan_sequence(const std::string& bytes, std::size_t from, std::size_t& end, char& final_byte) {
+  std::size_t i = from;
+  while (i < bytes.size()) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    // rxvt ends its Shift+key sequences with '$', which is otherwise an intermediate byte.
+    if ((c >= 0x40 && c <= 0x7E) || c == '$') {
+      end = i + 1;
+      final_byte = static_cast<char>(c);
+      return Step::done;
+    }
+    if (c < 0x20 || c > 0x3F || i - from > longest_sequence) {
+      end = i;
+      final_byte = 0;
+      return Step::done;
+    }
+    ++i;
+  }
+  return Step::incomplete;
+}
+
+Step parse_utf8(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events) {
+  unsigned char b = static_cast<unsigned char>(bytes[pos]);
+  int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
+  if (extra < 0) {
+    ++pos;  // not a lead byte: dropped
+    return Step::done;
+  }
+  char32_t cp = b & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    if (pos + k >= bytes.size()) return Step::incomplete;
+    unsigned char next = static_cast<unsigned char>(bytes[pos + k]);
+    if ((next & 0xC0) != 0x80) {
+      pos += static_cast<std::size_t>(k);  // broken off: the fragment is dropped
+      return Step::done;
+    }
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  pos += static_cast<std::size_t>(extra) + 1;
+  push_code_point(events, cp);
+  return Step::done;
+}
+
+Step parse_escape(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events) {
+  if (pos + 1 >= bytes.size()) return Step::incomplete;
+  char c = bytes[pos + 1];
+  if (c == '[') {
+    std::size_t from = pos + 2;
+    if (from >= bytes.size()) return Step::incomplete;
+    if (bytes[from] == '[') {  // the Linux console's F1..F5: CSI [ A .. CSI [ E
+      if (from + 1 >= bytes.size()) return Step::incomplete;
+      char f = bytes[from + 1];
+      if (f >= 'A' && f <= 'E') push_key(events, extended(scan_f1 + (f - 'A')));
+      pos = from + 2;
+      return Step::done;
+    }
+    if (bytes[from] == 'M') {  // a mouse report in the old X10 form: three bytes follow
+      if (from + 3 >= bytes.size()) return Step::incomplete;
+      int b = static_cast<unsigned char>(bytes[from + 1]) - 32;
+      int x = static_cast<unsigned char>(bytes[from + 2]) - 32;
+      int y = static_cast<unsigned char>(bytes[from + 3]) - 32;
+      bool released = (b & 3) == 3 && (b & 32) == 0;
+      push_mouse(events, b, x, y, released);
+      pos = from + 4;
+      return Step::done;
+    }
+    std::size_t end = 0;
+    char final_byte = 0;
+    if (scan_sequence(bytes, from, end, final_byte) == Step::incomplete) return Step::incomplete;
+    if (final_byte != 0) {
+      interpret_csi(parse_parameters(bytes, from, end - 1), final_byte, events);
+    }
+    pos = end;
+    return Step::done;
+  }
+  if (c == 'O') {
+    std::size_t from = pos + 2;
+    std::size_t end = 0;
+    char final_byte = 0;
+    if (scan_sequence(bytes, from, end, final_byte) == Step::incomplete) return Step::incomplete;
+    if (final_byte != 0) {
+      interpret_ss3(parse_parameters(bytes, from, end - 1), final_byte, events);
+    }
+    pos = end;
+    return Step::done;
+  }
+  if (c == 'x' || c == 'X') {  // Alt+X with "meta sends escape"
+    push_key(events, extended(scan_alt_x));
+    pos += 2;
+    return Step::done;
+  }
+  if (c == ']' || c == 'P' || c == '_' || c == '^') {
+    // A string from the terminal (OSC, DCS, APC, PM) runs to BEL or ESC \ and is no key.
+    for (std::size_t i = pos + 2; i < bytes.size(); ++i) {
+      if (bytes[i] == '\a') {
+        pos = i + 1;
+        return Step::done;
+      }
+      if (bytes[i] == esc && i + 1 < bytes.size() && bytes[i + 1] == '\\') {
+        pos = i + 2;
+        return Step::done;
+      }
+      if (i - pos > 4 * longest_sequence) {
+        pos = i;
+        return Step::done;
+      }
+    }
+    return Step::incomplete;
+  }
+  if (c >= 0x20 && c <= 0x7E) {
+    pos += 2;  // Alt with another key: the program knows no such key
+    return Step::done;
+  }
+  // ESC before a control byte or another ESC: the Esc key, and the next byte stands for itself.
+  push_char(events, 27);
+  pos += 1;
+  return Step::done;
+}
+
+Step parse_one(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events) {
+  unsigned char b = static_cast<unsigned char>(bytes[pos]);
+  if (b == 0x1B) return parse_escape(bytes, pos, events);
+  if (b >= 0x80) return parse_utf8(bytes, pos, events);
+  ++pos;
+  switch (b) {
+    case 0x00: return Step::done;  // Ctrl+Space: no key
+    case 0x7F: push_char(events, 8); return Step::done;  // the Backspace key of every terminal
+    default: push_char(events, b); return Step::done;   // 0A (Ctrl+J) is Ctrl+Return: 10
+  }
+}
+
+}  // namespace
+
+bool term_decode_input(std::string& pending, bool force, std::vector<InputEvent>& events) {
+  std::size_t pos = 0;
+  bool incomplete = false;
+  while (pos < pending.size()) {
+    if (parse_one(pending, pos, events) == Step::done) continue;
+    if (!force) {
+      incomplete = true;
+      break;
+    }
+    // Nothing more came: ESC alone is the Esc key, and so is ESC before a lone [ or O (which are
+    // then typed); any other fragment cannot be completed and is dropped.
+    std::size_t rest = pending.size() - pos;
+    if (pending[pos] == esc &&
+        (rest == 1 || (rest == 2 && (pending[pos + 1] == '[' || pending[pos + 1] == 'O')))) {
+      push_char(events, 27);
+      ++pos;
+      continue;
+    }
+    pos = pending.size();
+  }
+  pending.erase(0, pos);
+  return incomplete;
+}

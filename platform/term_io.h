@@ -1,0 +1,25 @@
+// Glue between the terminal (terminal.cpp) and the input side (input.cpp): the one blocking wait
+// on the terminal and the signal pipe. Only platform/ includes this.
+#pragma once
+
+#include <string>
+
+enum class TermWake { timeout, input, signal };
+
+// Blocks up to timeout_ms (negative: without limit, 0: only looks) until the terminal sends bytes
+// or a signal arrives, and serves the signals that came (resize, stop, hangup). With `read_tty`
+// the terminal's bytes are appended to `bytes`; without, they stay in the terminal for later.
+TermWake term_wait_input(int timeout_ms, bool read_tty, std::string& bytes);
+
+// Whether the terminal is at least 80 x 25; while it is not, keys are ignored and the screen
+// shows a notice instead.
+bool term_size_fits();
+
+// Whether the terminal can report the mouse (an xterm-like TERM, not the Linux console).
+bool term_mouse_capable();
+
+// Sends the terminal's mouse mode now (when the terminal is taken) and after every resume.
+void term_set_mouse_reporting(bool on);
+
+// Milliseconds of a monotonic clock, for the waits.
+long long term_now_ms();
