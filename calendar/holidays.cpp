@@ -141,7 +141,7 @@ std::vector<std::string> german_footnotes(int country, int month, bool fronleich
       cp437(" Buß u. Bettag Feiert. i. all. Bundesländern,in Bayern bei überw. ev. Bevölker. ");
   // Two pieces that the printout writes on one line.
   static const std::string corpus_christi =
-      std::string(" Fronleich.,Feiertag in Bad.-Württ.,Nordrh. Westf.,") +
+      cp437(" Fronleich.,Feiertag in Bad.-Württ.,Nordrh. Westf.,") +
       " Bayern (Einschr.),Hessen,Rheinl. Pfalz,Saarland ";
   std::vector<std::string> lines;
   if (country != 1) return lines;
