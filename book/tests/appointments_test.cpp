@@ -1,0 +1,435 @@
+// Entry, change, browser, search and sort of appointment records, driven by scripted keys on the
+// in-memory screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "book/browser.h"
+#include "book/entry.h"
+#include "book/search.h"
+#include "book/sort.h"
+#include "calendar/day_search.h"
+#include "platform/cp437.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "shell/program_state.h"
+#include "toolkit/colors.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/text.h"
+#include "toolkit/window.h"
+
+namespace {
+
+using Keys = std::vector<std::string>;
+
+AppointmentRecord make_record(const std::string& day, const std::string& month,
+                              const std::string& entry1, const std::string& mark = "") {
+  AppointmentRecord record;
+  record.day = day;
+  record.month = month;
+  record.entry1 = entry1;
+  record.mark = mark;
+  return record;
+}
+
+void fill_book(const std::vector<AppointmentRecord>& records) {
+  book.record_count = 0;
+  for (const auto& record : records) book.records[static_cast<size_t>(++book.record_count)] = record;
+}
+
+std::string screen_text(int column, int row, int length) {
+  std::string text;
+  for (int i = 0; i < length; ++i) text.push_back(static_cast<char>(screen_cell(column + i, row).character));
+  return text;
+}
+
+// Each key of a text as its own key text.
+Keys typed(const std::string& text) {
+  Keys keys;
+  for (char c : text) keys.emplace_back(1, c);
+  return keys;
+}
+
+Keys join(std::initializer_list<Keys> parts) {
+  Keys all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class Appointments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    book = AppointmentBook{};
+    input_script_clear();
+    clear_region_stack();
+    screen_clear();
+    apply_palette(1);
+    last_search_day.clear();
+    last_search_month.clear();
+  }
+  void TearDown() override {
+    EXPECT_EQ(input_script_remaining(), 0u) << "keys left unread";
+    EXPECT_EQ(region_stack_depth(), 0) << "a dialog left its saved screen behind";
+  }
+};
+
+TEST(DateTest, RulesInAGivenYear) {
+  struct Case {
+    const char* day;
+    const char* month;
+    int year;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"29", "02", 2024, true},  {"29", "02", 2026, false}, {"30", "02", 2024, false},
+      {"28", "02", 2026, true},  {"31", "04", 2026, false}, {"30", "04", 2026, true},
+      {"31", "05", 2026, true},  {"32", "05", 2026, false}, {"01", "13", 2026, false},
+      {"01", "00", 2026, false}, {"", "", 2026, false},     {"00", "05", 2026, true},
+      {"", "05", 2026, true},    {"-3", "02", 2026, true},  {"5", "-1", 2026, true},
+      {"1.", "3", 2026, true},   {"31", "12", 2026, true},  {"31", "11", 2026, false},
+      // 1900 is divisible by 4: records have no year, so the simple rule is the one kept.
+      {"29", "02", 1900, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(test_date_in_year(c.day, c.month, c.year), c.valid)
+        << c.day << "." << c.month << " in " << c.year;
+  }
+}
+
+TEST(DateTest, NormalisationAndValues) {
+  struct Case {
+    const char* day;
+    const char* month;
+    const char* day_after;
+    const char* month_after;
+  };
+  const Case cases[] = {{"5", "3", "05", "03"}, {"12", "11", "12", "11"}, {" 5", "3 ", "5", "3"},
+                        {"", "", "", ""},       {"-", "1", "0-", "01"}};
+  for (const auto& c : cases) {
+    std::string day = c.day, month = c.month;
+    normalise_day_month(day, month);
+    EXPECT_EQ(day, c.day_after) << "day " << c.day;
+    EXPECT_EQ(month, c.month_after) << "month " << c.month;
+  }
+  EXPECT_EQ(text_value(" 12"), 12);
+  EXPECT_EQ(text_value("-3"), -3);
+  EXPECT_EQ(text_value("1.5"), 1.5);
+  EXPECT_EQ(text_value("x1"), 0);
+  EXPECT_EQ(text_value(""), 0);
+}
+
+TEST(SortTest, FieldsAndTieBreakers) {
+  struct Case {
+    int primary;
+    std::vector<AppointmentRecord> before;
+    std::vector<std::string> order;  // day.month of each record afterwards
+  };
+  const std::vector<Case> cases = {
+      {2, {make_record("24", "12", ""), make_record("01", "01", ""), make_record("05", "01", "")},
+       {"01.01", "05.01", "24.12"}},
+      {1, {make_record("05", "03", ""), make_record("05", "01", ""), make_record("01", "12", "")},
+       {"01.12", "05.01", "05.03"}},
+      // Empty first, then capitals, then small letters; umlauts after z; equal lines by month.
+      {3,
+       {make_record("01", "05", "zeta"), make_record("01", "04", "Alpha"),
+        make_record("01", "03", cp437("ärger")), make_record("01", "02", ""),
+        make_record("01", "09", "Alpha"), make_record("01", "01", "Alpha")},
+       {"01.02", "01.01", "01.04", "01.09", "01.05", "01.03"}},
+  };
+  for (const auto& c : cases) {
+    fill_book(c.before);
+    sort_records(c.primary, c.primary == 1 ? 2 : (c.primary == 2 ? 1 : 2), nullptr);
+    std::vector<std::string> order;
+    for (int i = 1; i <= book.record_count; ++i) {
+      const auto& r = book.records[static_cast<size_t>(i)];
+      order.push_back(r.day + "." + r.month);
+    }
+    EXPECT_EQ(order, c.order) << "sorting by field " << c.primary;
+  }
+}
+
+TEST_F(Appointments, SortByMonthKeepsMarksAndSetsModified) {
+  fill_book({make_record("24", "12", "Weihnachten", "#"), make_record("01", "01", "Neujahr"),
+             make_record("05", "01", "Termin", "#")});
+  input_script_keys({"m"});  // " Monat      " by its hotkey
+  sort_book();
+  EXPECT_EQ(book.book_modified, 1);
+  EXPECT_EQ(book.records[1].entry1, "Neujahr");
+  EXPECT_EQ(book.records[1].mark, "");
+  EXPECT_EQ(book.records[2].entry1, "Termin");
+  EXPECT_EQ(book.records[2].mark, "#");
+  EXPECT_EQ(book.records[3].entry1, "Weihnachten");
+  EXPECT_EQ(book.records[3].mark, "#");
+
+  // ESC in the choice leaves the order, but the book counts as changed.
+  book.book_modified = 0;
+  input_script_keys({key_esc});
+  sort_book();
+  EXPECT_EQ(book.records[1].entry1, "Neujahr");
+  EXPECT_EQ(book.book_modified, 1);
+}
+
+TEST(SearchTest, FieldMatching) {
+  struct Case {
+    std::string field;
+    std::string search;
+    bool match;
+  };
+  const std::vector<Case> cases = {
+      {"Zahnarzt, 10 Uhr", "zahnarzt", true},
+      {cp437("Müller"), cp437("MÜLLER"), true},
+      {cp437("ÄRGER"), cp437("ärger"), true},
+      {"Zahnarzt", " Zahnarzt", false},  // a leading blank counts
+      {"beim Zahnarzt", " Zahnarzt", true},
+      {"05", "05", true},
+      {"Strasse", cp437("straße"), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(field_matches(c.field, c.search), c.match) << c.field << " / " << c.search;
+  }
+}
+
+TEST_F(Appointments, SearchFindsInEveryFieldAndContinues) {
+  fill_book({make_record("01", "02", "Kino"), make_record("05", "01", "Arzt"),
+             make_record("12", "05", "Einkauf"), make_record("01", "02", "Bank")});
+  book.records[4].entry4 = "um 05 Uhr";
+  int start = 1, result = 0;
+  std::string key;
+  input_script_keys(join({typed("05"), {key_return}}));
+  search_text(result, 6, key, start);
+  EXPECT_EQ(result, 2);  // day 05
+  start = result;
+  search_text(result, 6, key, start);
+  EXPECT_EQ(result, 3);  // month 05
+  start = result;
+  search_text(result, 6, key, start);
+  EXPECT_EQ(result, 4);  // fourth entry line
+  start = result;
+  search_text(result, 6, key, start);
+  EXPECT_EQ(result, 1) << "nothing after the last record reports record 1";
+  EXPECT_EQ(start, 5);
+  EXPECT_NE(screen_text(1, 25, 80).find("Keinen passenden Datensatz gefunden !"),
+            std::string::npos);
+
+  // Continuing from a match in record 1 asks for a new text; an empty text is a cancel.
+  start = 1;
+  input_script_keys({key_return});
+  search_text(result, 6, key, start);
+  EXPECT_EQ(key, key_esc);
+}
+
+TEST_F(Appointments, MenuSearchContinuesAndStops) {
+  fill_book({make_record("05", "01", "Kino"), make_record("12", "05", cp437("Müller")),
+             make_record("01", "02", cp437("MÜLLER anrufen"))});
+  // Finds the second, continues to the third, continues: nothing more, back to the menu.
+  input_script_keys(join({typed(cp437("müller")), {key_return, "w", "w"}}));
+  menu_search("20.12.2026");
+  EXPECT_NE(screen_text(1, 25, 80).find("Datensatzsuchnummer :   1"), std::string::npos);
+}
+
+TEST_F(Appointments, EntryOfThreeRecordsThenCancel) {
+  Keys keys;
+  for (const char* line : {"Zahnarzt", "Kino", "Geburtstag"}) {
+    keys = join({keys, typed("5"), {key_return}, typed("3"), {key_return}, typed(line),
+                 {key_ctrl_return, "w"}});
+  }
+  keys = join({keys, typed("9"), {key_esc}});
+  input_script_keys(keys);
+  book.records[4].mark = "#";  // a slot that held a marked record before
+  enter_records("20.12.2026", "", "");
+  ASSERT_EQ(book.record_count, 3);
+  EXPECT_EQ(book.book_modified, 1);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(book.records[static_cast<size_t>(i)].day, "05");
+    EXPECT_EQ(book.records[static_cast<size_t>(i)].month, "03");
+    EXPECT_EQ(book.records[static_cast<size_t>(i)].mark, "");
+  }
+  EXPECT_EQ(book.records[3].entry1, "Geburtstag");
+}
+
+TEST_F(Appointments, EntryChoicesAndTheFullBook) {
+  // ESC at once: nothing added, but the book counts as changed.
+  input_script_keys({key_esc});
+  enter_records("20.12.2026", "01", "02");
+  EXPECT_EQ(book.record_count, 0);
+  EXPECT_EQ(book.book_modified, 1);
+
+  // Presets, then "Ohne Übernahme": dropped.
+  input_script_keys({key_ctrl_return, "o"});
+  enter_records("20.12.2026", "01", "02");
+  EXPECT_EQ(book.record_count, 0);
+
+  // An invalid date keeps the slot and the values; "wiederholen", then ESC at the choice keeps it.
+  input_script_keys(join({{key_down}, typed("2"), {key_ctrl_return, "x"},  // 01.22 is refused
+                          {key_down}, typed("1"), {key_ctrl_return, "e"},
+                          {key_ctrl_return, key_esc}}));
+  enter_records("20.12.2026", "01", "02");
+  ASSERT_EQ(book.record_count, 1);
+  EXPECT_EQ(book.records[1].month, "12");
+
+  // With 365 records one more is taken, the next "Weitere Eingabe" finds the book full.
+  book.record_count = 365;
+  input_script_keys({key_ctrl_return, "w", "x"});
+  enter_records("20.12.2026", "24", "12");
+  EXPECT_EQ(book.record_count, 366);
+  EXPECT_EQ(book.records[366].day, "24");
+}
+
+TEST_F(Appointments, EntryRefusesTheDoubleQuote) {
+  input_script_keys(join({{key_ctrl_home, key_down}, {key_down}, typed("a\"b"),
+                          {key_ctrl_return, "\x81" /* ü: Übernahme */}}));
+  enter_records("20.12.2026", "01", "02");
+  ASSERT_EQ(book.record_count, 1);
+  EXPECT_EQ(book.records[1].entry1, "ab");
+}
+
+TEST_F(Appointments, ChangeWithInvalidDateReloadsTheStoredRecord) {
+  fill_book({make_record("05", "03", "Zahnarzt", "#")});
+  // Month 13 is refused; the form starts again from the stored record; ESC leaves it unchanged.
+  input_script_keys(join({{key_down}, typed("13"), {key_ctrl_return, "x", key_esc}}));
+  EXPECT_FALSE(change_record(1));
+  EXPECT_EQ(book.records[1].month, "03");
+  EXPECT_EQ(book.book_modified, 1);
+
+  input_script_keys(join({{key_down, key_down}, typed("Zahnarzt 9 Uhr"), {key_ctrl_return}}));
+  EXPECT_TRUE(change_record(1));
+  EXPECT_EQ(book.records[1].entry1, "Zahnarzt 9 Uhr");
+  EXPECT_EQ(book.records[1].mark, "#");
+}
+
+TEST_F(Appointments, BrowserPositionKeys) {
+  std::vector<AppointmentRecord> records;
+  for (int i = 1; i <= 25; ++i) records.push_back(make_record("01", "01", "R" + std::to_string(i)));
+  struct Case {
+    int start;
+    Keys keys;
+    int position;
+  };
+  const std::vector<Case> cases = {
+      {20, {key_right}, 1},  {5, {key_left}, 25},   {25, {"+"}, 1},       {1, {"-"}, 25},
+      {1, {key_up}, 2},      {1, {key_return}, 2},  {3, {key_down}, 2},   {12, {"/"}, 2},
+      {15, {"*"}, 25},       {40, {}, 1},
+  };
+  for (const auto& c : cases) {
+    fill_book(records);
+    int position = c.start;
+    input_script_keys(join({c.keys, {key_esc}}));
+    browse_records(position, "20.12.2026");
+    EXPECT_EQ(position, c.position) << "from " << c.start;
+    EXPECT_EQ(screen_text(23, 8, 8), pad_right("1.: R" + std::to_string(c.position), 8));
+  }
+}
+
+TEST_F(Appointments, BrowserMarkedViewSteps) {
+  std::vector<AppointmentRecord> records;
+  for (int i = 1; i <= 10; ++i) {
+    records.push_back(make_record("01", "01", "R" + std::to_string(i), i == 3 || i == 7 ? "#" : ""));
+  }
+  struct Case {
+    Keys keys;
+    int position;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {{key_f5}, 3, "R3"},
+      {{key_f5, "+"}, 7, "R7"},
+      {{key_f5, "+", "+"}, 1, "R7"},  // none after 7: position 1, record 7 stays in the window
+      {{key_f5, "+", "+", "+"}, 3, "R3"},
+      {{key_f5, "-"}, 3, "R3"},  // the record before 3 is not marked: the view stays on 3
+      {{key_f5, key_f4, "+"}, 4, "R4"},
+  };
+  for (const auto& c : cases) {
+    fill_book(records);
+    int position = 1;
+    input_script_keys(join({c.keys, {key_esc}}));
+    browse_records(position, "20.12.2026");
+    EXPECT_EQ(position, c.position) << "after " << c.keys.size() << " keys";
+    EXPECT_EQ(screen_text(27, 8, 3).substr(0, std::string(c.shown).size()), c.shown);
+  }
+}
+
+TEST_F(Appointments, BrowserMarksDoNotChangeTheBook) {
+  fill_book({make_record("01", "01", "A"), make_record("02", "01", "B")});
+  int position = 1;
+  input_script_keys({key_f8, "+", key_f8, key_f7, key_esc});
+  browse_records(position, "20.12.2026");
+  EXPECT_EQ(book.records[1].mark, "#");
+  EXPECT_EQ(book.records[2].mark, "");
+  EXPECT_EQ(book.book_modified, 0);
+}
+
+TEST_F(Appointments, BrowserDeletes) {
+  // Three consecutive marked records among five: choice 3 removes them, the others keep order.
+  fill_book({make_record("01", "01", "A"), make_record("02", "01", "B", "#"),
+             make_record("03", "01", "C", "#"), make_record("04", "01", "D", "#"),
+             make_record("05", "01", "E")});
+  int position = 4;
+  input_script_keys({key_f10, "m", key_esc});
+  browse_records(position, "20.12.2026");
+  ASSERT_EQ(book.record_count, 2);
+  EXPECT_EQ(book.records[1].entry1, "A");
+  EXPECT_EQ(book.records[2].entry1, "E");
+  EXPECT_EQ(position, 1);
+  EXPECT_EQ(book.book_modified, 1);
+
+  // Deleting the last record makes record 1 current; deleting the only one leaves the browser.
+  position = 2;
+  input_script_keys({key_f10, "d", key_esc});
+  browse_records(position, "20.12.2026");
+  EXPECT_EQ(book.record_count, 1);
+  EXPECT_EQ(position, 1);
+  input_script_keys({key_f10, "d"});
+  browse_records(position, "20.12.2026");
+  EXPECT_EQ(book.record_count, 0);
+
+  // A full book of marked records is cleared within the ten passes.
+  std::vector<AppointmentRecord> all(max_records, make_record("01", "01", "X", "#"));
+  all[100].mark = "";
+  fill_book(all);
+  delete_marked_records();
+  EXPECT_EQ(book.record_count, 1);
+}
+
+TEST_F(Appointments, BrowserChangeCancelLeavesAndLongFieldsSurvive) {
+  const std::string long_line(80, 'L');
+  fill_book({make_record("05", "03", long_line)});
+  int position = 1;
+  input_script_keys({key_f9, key_esc});
+  browse_records(position, "20.12.2026");
+  EXPECT_EQ(book.records[1].entry1, long_line);
+  // The window's frame at column 79 is not overwritten by the long field.
+  EXPECT_EQ(screen_cell(79, 8).character, static_cast<unsigned char>(cp437("║")[0]));
+}
+
+TEST_F(Appointments, DayMonthSearch) {
+  fill_book({make_record("05", "03", "Erster"), make_record("05", "03", "Zweiter")});
+  // Found: the browser opens at the first of the two.
+  // The fields hold today's date; typing overwrites it.
+  input_script_keys(join({typed("05"), {key_return}, typed("03"), {key_ctrl_return, key_esc}}));
+  day_month_search("20.12.2026");
+  EXPECT_EQ(screen_text(27, 8, 6), "Erster");
+  EXPECT_EQ(last_search_day, "05");
+  EXPECT_EQ(last_search_month, "03");
+
+  // Not found: the choice leads into the entry form preset with the date searched.
+  book.book_modified = 0;
+  input_script_keys(join({typed("24"), {key_return}, typed("12"), {key_ctrl_return, "d"},
+                          {key_down, key_down}, typed("Heiligabend"), {key_ctrl_return, "\x81"}}));
+  day_month_search("20.12.2026");
+  ASSERT_EQ(book.record_count, 3);
+  EXPECT_EQ(book.records[3].day, "24");
+  EXPECT_EQ(book.records[3].month, "12");
+  EXPECT_EQ(book.records[3].entry1, "Heiligabend");
+  EXPECT_EQ(last_search_day, "24");
+
+  // ESC searches nothing but counts as opening the search.
+  book.book_modified = 0;
+  input_script_keys({key_esc});
+  day_month_search("20.12.2026");
+  EXPECT_EQ(book.book_modified, 1);
+  EXPECT_EQ(last_search_day, "24");
+}
+
+}  // namespace
