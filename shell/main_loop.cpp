@@ -220,9 +220,8 @@ void main_loop_pass() {
   int menu = 1;
   int item = 1;
   const std::string key = menu_bar_select(menu_bar_text(), pulldowns(), menu, item, menu_exit_keys());
-  // RETURN runs the highlighted item; the function keys run theirs. The key set of the menu
-  // also matches single characters that happen to equal a scan code (";" for F1, "D" for F10):
-  // those start a fresh pass instead of running whatever item was highlighted.
+  // RETURN runs the highlighted item, the function keys run theirs; any other key (the menu
+  // returns none today) starts a fresh pass rather than running whatever was highlighted.
   if (!function_key_command(key, menu, item) && key != key_return) return;
   run_menu_command(menu, item);
 }
