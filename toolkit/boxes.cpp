@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "toolkit/colors.h"
+#include "toolkit/key_list.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/text.h"
@@ -58,9 +59,12 @@ void run_input_box(const std::string& title, const std::vector<std::string>& hin
   int position = 1;
   int started = 0;
   int modified = 0;
-  // The field is light grey on black whatever the colour settings, as it always was.
-  edit_line(text, x + prompt_length + 4, y + 2, length, width, position, started, mode, allowed,
-            exit_keys, 0x07, last_key, modified);
+  // The field is light grey on black whatever the colour settings, as it always was. The box
+  // ends only on a whole exit key: a typed ";" (the scan code half of F1) goes on editing.
+  do {
+    edit_line(text, x + prompt_length + 4, y + 2, length, width, position, started, mode, allowed,
+              exit_keys, 0x07, last_key, modified);
+  } while (!key_list_contains(last_key, exit_keys));
   restore_region(x, y, w + 1, h + 1);
 }
 

@@ -266,6 +266,14 @@ TEST_F(BoxesTest, InputBoxEditing) {
        "abcd",
        key_return},
       {"trailing blanks are removed", false, "ab   ", {key_return}, "ab", key_return},
+      {"F1 ends the box", false, "abc", {key_f1}, "abc", key_f1},
+      {"a typed ; is text, not the scan code of F1",
+       false,
+       "",
+       {"a", ";", "b", key_return},
+       "a;b",
+       key_return},
+      {"the same in the bottom box", true, "", {";", "b", key_esc}, ";b", key_esc},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,10 +285,10 @@ TEST_F(BoxesTest, InputBoxEditing) {
     std::string last_key;
     if (c.bottom) {
       ASSERT_NO_THROW(input_box_bottom(" T ", {}, 0, "Name:", text, 20, 10, text_chars,
-                                       key_esc + key_return, last_key));
+                                       key_esc + key_return + key_f1, last_key));
     } else {
       ASSERT_NO_THROW(input_box(" T ", {" hint "}, 1, "Name:", text, 20, 10, text_chars,
-                                key_esc + key_return, last_key, 20));
+                                key_esc + key_return + key_f1, last_key, 20));
     }
     EXPECT_EQ(text, c.expected);
     EXPECT_EQ(last_key, c.last_key);
