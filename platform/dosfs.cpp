@@ -608,6 +608,16 @@ void dosfs_select_drive(int drive) {
   current = drive;
 }
 
+void dosfs_make_current(int drive) {
+  if (drive < 0 || drive >= drive_count) return;
+  if (drive_ready(drive)) {
+    dosfs_select_drive(drive);
+    return;
+  }
+  // Like an empty floppy drive: current, but without a directory to stand in.
+  current = drive;
+}
+
 std::string dosfs_current_directory(int drive) {
   require_drive(drive);
   std::string result;

@@ -22,6 +22,9 @@ int dosfs_current_drive();
 bool dosfs_drive_present(int drive);
 // Makes `drive` current; an absent drive is run-time error 71.
 void dosfs_select_drive(int drive);
+// Makes `drive` current as DOS selects a drive: any of A: to E:, present or not (an absent one
+// then gives error 71 on its next use); other numbers leave the current drive as it is.
+void dosfs_make_current(int drive);
 // The current directory of `drive` without drive and leading "\", in DOS spelling (upper case);
 // an absent drive is run-time error 71.
 std::string dosfs_current_directory(int drive);
