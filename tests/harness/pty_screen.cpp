@@ -274,6 +274,8 @@ PtyScreen* pty_start(const PtyOptions& options) {
 void pty_close(PtyScreen* s) {
   if (s == nullptr) return;
   if (s->pid > 0 && !s->reaped) {
+    // The whole process group: a wrapper such as faketime runs the program as its own child.
+    kill(-s->pid, SIGKILL);
     kill(s->pid, SIGKILL);
     while (waitpid(s->pid, &s->status, 0) < 0 && errno == EINTR) {
     }
