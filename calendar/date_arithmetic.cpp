@@ -16,7 +16,7 @@ const std::array<std::string, 7> printout_weekday_names = {
 
 const std::array<std::string, 13> month_names = {
     "",          "Januar   ", "Februar  ", cp437("März     "), "April    ",
-    "Mai      ", "Juni     ", "Juli     ", "August   ",          "September",
+    "Mai      ", "Juni     ", "Juli     ", "August   ",        "September",
     "Oktober  ", "November ", "Dezember ",
 };
 
@@ -27,8 +27,8 @@ const std::array<std::string, 8> line_weekday_names = {
     "", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag",
 };
 const std::array<std::string, 13> line_month_names = {
-    "",        "Januar",   "Februar",   cp437("März"), "April",    "Mai",      "Juni",
-    "Juli",    "August",   "September", "Oktober",     "November", "Dezember",
+    "",     "Januar", "Februar",   cp437("März"), "April",    "Mai",      "Juni",
+    "Juli", "August", "September", "Oktober",     "November", "Dezember",
 };
 
 const MonthLengths common_month_lengths = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -99,9 +99,7 @@ void weekday_of_date(const std::string& system_date) {
                         " " + month_name + ", " + year_part + "  ");
 }
 
-bool is_leap_year(int year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool is_leap_year(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 MonthLengths month_lengths(int year) {
   MonthLengths lengths = common_month_lengths;

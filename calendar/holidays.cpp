@@ -14,6 +14,7 @@ struct HolidayRow {
   std::string text;
 };
 
+// clang-format off
 const std::vector<HolidayRow> germany = {
     {1, 1, cp437("Neujahr ")},
     {6, 1, cp437("Heilige Drei Könige ")},
@@ -103,6 +104,8 @@ const std::vector<HolidayRow> denmark = {
     {25, 12, cp437("1.Weihnachtstag ")},
     {31, 12, cp437("Silvester ")},
 };
+
+// clang-format on
 
 // Countries 1 to 6, as the settings number them.
 const std::vector<HolidayRow>* const country_tables[7] = {

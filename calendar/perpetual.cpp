@@ -21,8 +21,14 @@ namespace {
 
 // Grid rows 1 = Sonntag ... 7 = Samstag.
 const std::array<std::string, 8> row_labels = {
-    "",           " Sonntag   ", " Montag    ", " Dienstag  ",
-    " Mittwoch  ", " Donnerstag", " Freitag   ", " Samstag   ",
+    "",
+    " Sonntag   ",
+    " Montag    ",
+    " Dienstag  ",
+    " Mittwoch  ",
+    " Donnerstag",
+    " Freitag   ",
+    " Samstag   ",
 };
 
 // Days before each month of a common year, months 1 to 12.
@@ -69,8 +75,8 @@ std::string two_digits(int value) {
 }
 
 // Steps of the entry: the month field, then the year field. Returns false on ESC.
-bool enter_month_and_year(std::string& month_text, std::string& year_text, int& month,
-                          int& year, int& mode) {
+bool enter_month_and_year(std::string& month_text, std::string& year_text, int& month, int& year,
+                          int& mode) {
   const std::string exit_keys = key_esc + key_return + key_down + key_up + key_f1;
   bool on_year = false;
   for (;;) {
@@ -100,8 +106,8 @@ bool enter_month_and_year(std::string& month_text, std::string& year_text, int& 
       on_year = true;
     } else {
       put_text(61, 6, "   Jahr : ", colors[11]);
-      edit_line(year_text, 71, 6, 4, 4, position, started, mode, number_chars, exit_keys,
-                colors[2], key, modified);
+      edit_line(year_text, 71, 6, 4, 4, position, started, mode, number_chars, exit_keys, colors[2],
+                key, modified);
       if (key == key_esc) return false;
       if (key == key_f1) help_from_dialog();
       if (key == key_f1 || key == key_up) {
@@ -125,8 +131,8 @@ void draw_month(int month, int year) {
   int days = month_lengths(year)[static_cast<size_t>(month)];
   int first_row = perpetual_first_row(year, month);
   calendar_window(26, 10, 30, 3, "");
-  show_centered(11, "  " + month_names[static_cast<size_t>(month)] + "  " + number_text(year) +
-                        "  ");
+  show_centered(11,
+                "  " + month_names[static_cast<size_t>(month)] + "  " + number_text(year) + "  ");
   calendar_window(2, 14, 55, 9, " Monat ");
   for (int r = 1; r <= 7; ++r) {
     put_text(3, 14 + r, row_labels[static_cast<size_t>(r)] + " " + std::string(41, '-'),

@@ -44,7 +44,8 @@ bool day_part_too_large(const std::string& entry) {
   size_t i = 0;
   while (i < part.size() && part[i] == ' ') ++i;
   int value = 0;
-  while (i < part.size() && part[i] >= '0' && part[i] <= '9') value = value * 10 + (part[i++] - '0');
+  while (i < part.size() && part[i] >= '0' && part[i] <= '9')
+    value = value * 10 + (part[i++] - '0');
   return value > 31;
 }
 

@@ -68,7 +68,8 @@ TEST(DateRules, LeapYearsAndMonthLengthsMatchTheGregorianCalendar) {
     MonthLengths lengths = month_lengths(y);
     for (int m = 1; m <= 12; ++m) {
       year_month_day_last last{year{y} / month{static_cast<unsigned>(m)} / std::chrono::last};
-      ASSERT_EQ(lengths[static_cast<size_t>(m)], static_cast<int>(static_cast<unsigned>(last.day())))
+      ASSERT_EQ(lengths[static_cast<size_t>(m)],
+                static_cast<int>(static_cast<unsigned>(last.day())))
           << m << "/" << y;
     }
   }
@@ -112,9 +113,9 @@ struct Feast {
 // algorithm by day arithmetic.
 TEST(DateRules, MovableFeastsFollowEasterInEveryMonth1900To2099) {
   const std::vector<Feast> feasts = {
-      {0, "Ostersonntag "},  {1, "Ostermontag "},    {-2, "Karfreitag "},
-      {39, " Christi Himmelfahrt "}, {49, "Pfingsten "}, {50, "Pfingstmontag "},
-      {60, "Fronleichnam "}, {-46, "Aschermittwoch "},
+      {0, "Ostersonntag "},          {1, "Ostermontag "},      {-2, "Karfreitag "},
+      {39, " Christi Himmelfahrt "}, {49, "Pfingsten "},       {50, "Pfingstmontag "},
+      {60, "Fronleichnam "},         {-46, "Aschermittwoch "},
   };
   for (int y = 1900; y <= 2099; ++y) {
     sys_days easter = meeus_easter(y);
@@ -162,9 +163,12 @@ struct DateCase {
 
 TEST(DateRules, WorkedExamplesAndEdgeCases) {
   const std::vector<DateCase> easter_cases = {
-      {"1993", 1993, 4, 11, ""},    {"2008", 2008, 3, 23, ""},
-      {"2013", 2013, 3, 31, ""},    {"day-26 rule 1981", 1981, 4, 19, ""},
-      {"day-26 rule 2076", 2076, 4, 19, ""}, {"day-25 rule 1954", 1954, 4, 18, ""},
+      {"1993", 1993, 4, 11, ""},
+      {"2008", 2008, 3, 23, ""},
+      {"2013", 2013, 3, 31, ""},
+      {"day-26 rule 1981", 1981, 4, 19, ""},
+      {"day-26 rule 2076", 2076, 4, 19, ""},
+      {"day-25 rule 1954", 1954, 4, 18, ""},
       {"day-25 rule 2049", 2049, 4, 18, ""},
   };
   for (const DateCase& c : easter_cases) {
@@ -219,8 +223,8 @@ TEST(DateRules, WorkedExamplesAndEdgeCases) {
   EXPECT_FALSE(is_leap_year(2100));
   EXPECT_EQ(month_lengths(2000)[2], 29);
   EXPECT_EQ(month_lengths(2100)[2], 28);
-  EXPECT_EQ(weekday_number(1, 1, 1900), 1);  // Montag
-  EXPECT_EQ(weekday_number(1, 1, 2000), 6);  // Samstag
+  EXPECT_EQ(weekday_number(1, 1, 1900), 1);   // Montag
+  EXPECT_EQ(weekday_number(1, 1, 2000), 6);   // Samstag
   EXPECT_EQ(weekday_number(11, 4, 1993), 7);  // Sonntag
 }
 

@@ -27,7 +27,9 @@ struct CountryYear {
 
 // Easter 2017 is 16 April; Buß- und Bettag 22 November.
 const std::vector<CountryYear> year_2017 = {
-    {1, {  // Deutschland
+    {1,
+     {
+         // Deutschland
          {1, 1, "Neujahr "},
          {6, 1, "Heilige Drei Könige "},
          {1, 3, "Aschermittwoch "},
@@ -51,7 +53,9 @@ const std::vector<CountryYear> year_2017 = {
          {26, 12, "2.Weihnachtstag "},
          {31, 12, "Silvester "},
      }},
-    {2, {  // Schweiz
+    {2,
+     {
+         // Schweiz
          {1, 1, "Neujahr "},
          {6, 1, "Heilige Drei Könige "},
          {1, 3, "Aschermittwoch "},
@@ -76,7 +80,9 @@ const std::vector<CountryYear> year_2017 = {
          {26, 12, "2.Weihnachtstag "},
          {31, 12, "Silvester "},
      }},
-    {3, {  // Österreich
+    {3,
+     {
+         // Österreich
          {1, 1, "Neujahr "},
          {6, 1, "Heilige Drei Könige "},
          {1, 3, "Aschermittwoch "},
@@ -101,7 +107,9 @@ const std::vector<CountryYear> year_2017 = {
          {26, 12, "Stefanietag "},
          {31, 12, "Silvester "},
      }},
-    {4, {  // Niederlande
+    {4,
+     {
+         // Niederlande
          {1, 1, "Neujahr "},
          {1, 3, "Aschermittwoch "},
          {20, 3, "Frühlingsanfang "},
@@ -120,7 +128,9 @@ const std::vector<CountryYear> year_2017 = {
          {25, 12, "1.Weihnachtstag "},
          {31, 12, "Silvester "},
      }},
-    {5, {  // Belgien
+    {5,
+     {
+         // Belgien
          {1, 1, "Neujahr "},
          {1, 3, "Aschermittwoch "},
          {20, 3, "Frühlingsanfang "},
@@ -143,7 +153,9 @@ const std::vector<CountryYear> year_2017 = {
          {25, 12, "1.Weihnachtstag "},
          {31, 12, "Silvester "},
      }},
-    {6, {  // Dänemark
+    {6,
+     {
+         // Dänemark
          {1, 1, "Neujahr "},
          {6, 1, "Heilige Drei Könige "},
          {1, 3, "Aschermittwoch "},
@@ -175,7 +187,8 @@ TEST(HolidayTables, EveryCountryOverTheYear2017) {
       texts[9] = "stale";  // every month starts from empty slots
       mark_month_holidays(2017, month, expected.country, texts);
       for (int day = 1; day <= 31; ++day) {
-        if (!texts[static_cast<size_t>(day)].empty()) got[{month, day}] = texts[static_cast<size_t>(day)];
+        if (!texts[static_cast<size_t>(day)].empty())
+          got[{month, day}] = texts[static_cast<size_t>(day)];
       }
     }
     EXPECT_EQ(got, want) << "country " << expected.country;
@@ -198,8 +211,10 @@ TEST(HolidayTables, LaterWritesReplaceEarlierOnes) {
       {"Danish June 2017: Verfassungstag over Whit Monday", 6, 2017, 6, 5, "Verfassungstag ", true},
       {"German June 1984: Sommeranfang over Corpus Christi", 1, 1984, 6, 21, "Sommeranfang ", true},
       {"Dutch April 2022: Königinnentag", 4, 2022, 4, 30, "Königinnentag ", false},
-      {"Belgian November 1993: Buß u. Bettag for every country", 5, 1993, 11, 17, "Buß u. Bettag ", false},
-      {"Swiss February 1993: Aschermittwoch for every country", 2, 1993, 2, 24, "Aschermittwoch ", false},
+      {"Belgian November 1993: Buß u. Bettag for every country", 5, 1993, 11, 17, "Buß u. Bettag ",
+       false},
+      {"Swiss February 1993: Aschermittwoch for every country", 2, 1993, 2, 24, "Aschermittwoch ",
+       false},
   };
   for (const OverrideCase& c : cases) {
     HolidayTexts texts;
@@ -232,9 +247,13 @@ TEST(HolidayTables, GermanFootnotes) {
       "Pfalz,Saarland ";
   const std::vector<FootnoteCase> cases = {
       {1, 1, false, {"  6. Januar : Feiertag in Bad.-Württ. u. Bayern"}},
-      {1, 8, false,
+      {1,
+       8,
+       false,
        {"  15.August : Feiertag in Bayern b. überw. kath. Bevölkerung u. i. Saarland "}},
-      {1, 11, false,
+      {1,
+       11,
+       false,
        {" 1.November : Feiertag in Bad.-Württ.,Nordrh. Westf., Rheinl. Pf. u. Bayern b. ",
         " Buß u. Bettag Feiert. i. all. Bundesländern,in Bayern bei überw. ev. Bevölker. "}},
       {1, 6, true, {corpus_christi}},

@@ -26,7 +26,8 @@ const std::vector<int> week_columns = {16, 23, 30, 37, 44, 51};
 
 std::string text_at(int column, int row, int length) {
   std::string text;
-  for (int i = 0; i < length; ++i) text += static_cast<char>(screen_cell(column + i, row).character);
+  for (int i = 0; i < length; ++i)
+    text += static_cast<char>(screen_cell(column + i, row).character);
   return text;
 }
 
@@ -69,7 +70,9 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
   return a;
 }
 
-std::string cell_of(int week, int row) { return text_at(week_columns[static_cast<size_t>(week - 1)], 14 + row, 4); }
+std::string cell_of(int week, int row) {
+  return text_at(week_columns[static_cast<size_t>(week - 1)], 14 + row, 4);
+}
 
 std::string day_cell(int day) {
   std::string number = std::to_string(day);
@@ -85,8 +88,8 @@ void expect_month_shown(int month, int year) {
   EXPECT_EQ(text_at(heading_column, 11, static_cast<int>(heading.size())), heading)
       << month << "/" << year;
   sys_days first{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} / 1};
-  year_month_day_last last{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
-                           std::chrono::last};
+  year_month_day_last last{std::chrono::year{year} /
+                           std::chrono::month{static_cast<unsigned>(month)} / std::chrono::last};
   int days = static_cast<int>(static_cast<unsigned>(last.day()));
   int offset = static_cast<int>(weekday{first}.c_encoding());  // Sonntag 0
   for (int slot = 0; slot < 42; ++slot) {
@@ -243,8 +246,12 @@ TEST(PerpetualCalendar, PagingForwardsAndBackwards) {
       {"and back again", "12", "1999", {"v", "z"}, 12, 1999},
       {"RETURN on the first item", "12", "1999", {key_return}, 1, 2000},
       {"cursor down to the second item", "1", "2000", {key_down, key_return}, 12, 1999},
-      {"cursor up wraps to Neu, then down to Vorwärts", "6", "2000",
-       {key_up, key_down, key_return}, 7, 2000},
+      {"cursor up wraps to Neu, then down to Vorwärts",
+       "6",
+       "2000",
+       {key_up, key_down, key_return},
+       7,
+       2000},
       {"January 1752 backwards", "1", "1752", {"z"}, 12, 1751},
       {"back before 1700 from January 1752", "1", "1752", back_to_1699, 2, 1699},
       {"a year forwards", "3", "2099", std::vector<std::string>(12, "v"), 3, 2100},
@@ -268,7 +275,8 @@ TEST(PerpetualCalendar, NeuReturnsToTheEntryPresetFromToday) {
   EXPECT_FALSE(run_calendar(enter("4", "1993") + std::vector<std::string>{"n", key_return}));
   EXPECT_EQ(text_at(71, 6, 4), std::to_string(year));
   // A new month from there.
-  EXPECT_FALSE(run_calendar(enter("4", "1993") + std::vector<std::string>{"n"} + enter("2", "2000")));
+  EXPECT_FALSE(
+      run_calendar(enter("4", "1993") + std::vector<std::string>{"n"} + enter("2", "2000")));
   expect_month_shown(2, 2000);
 }
 
@@ -280,7 +288,8 @@ struct RangeCase {
 // Each entry ends in the range message; one key later the month field is edited again with the
 // texts as they were typed.
 TEST(PerpetualCalendar, MonthAndYearOutsideTheRangeShowTheRangeMessage) {
-  const std::string message = cp437(" Diese Eingabe liegt außerhalb des gültigen Rechnungsbereiches ! ");
+  const std::string message =
+      cp437(" Diese Eingabe liegt außerhalb des gültigen Rechnungsbereiches ! ");
   const std::vector<RangeCase> cases = {
       {"month 13", {"1", "3", key_return}},
       {"month 0", {"0", key_return}},

@@ -19,7 +19,8 @@ namespace {
 
 std::string text_at(int column, int row, int length) {
   std::string text;
-  for (int i = 0; i < length; ++i) text += static_cast<char>(screen_cell(column + i, row).character);
+  for (int i = 0; i < length; ++i)
+    text += static_cast<char>(screen_cell(column + i, row).character);
   return text;
 }
 
@@ -66,14 +67,14 @@ TEST(WeekdayDialog, ShowsTheWeekdayInItsWindow) {
   today_text = "11.04.1993";
   const std::vector<LineCase> cases = {
       {{key_return}, "  Sonntag, 11 April, 1993  ", 27},
-      {typed("29.02.2000") + std::vector<std::string>{key_return},
-       "  Dienstag, 29 Februar, 2000  ", 26},
+      {typed("29.02.2000") + std::vector<std::string>{key_return}, "  Dienstag, 29 Februar, 2000  ",
+       26},
       {typed("01-01-1900") + std::vector<std::string>{key_return}, "  Montag, 01 Januar, 1900  ",
        27},
       {typed("24.12.2026") + std::vector<std::string>{key_return},
        "  Donnerstag, 24 Dezember, 2026  ", 25},
-      {typed("15.10.1582") + std::vector<std::string>{key_return},
-       "  Freitag, 15 Oktober, 1582  ", 27},
+      {typed("15.10.1582") + std::vector<std::string>{key_return}, "  Freitag, 15 Oktober, 1582  ",
+       27},
   };
   for (const LineCase& c : cases) {
     EXPECT_FALSE(run_dialog(c.keys)) << c.line;

@@ -19,7 +19,7 @@ using namespace std::chrono;
 
 const std::vector<std::string> month_names = {
     "",          "Januar   ", "Februar  ", cp437("März     "), "April    ",
-    "Mai      ", "Juni     ", "Juli     ", "August   ",          "September",
+    "Mai      ", "Juni     ", "Juli     ", "August   ",        "September",
     "Oktober  ", "November ", "Dezember ",
 };
 const std::vector<int> week_columns = {16, 23, 30, 37, 44, 51};
@@ -82,8 +82,8 @@ class PerpetualCalendarScreen : public ::testing::Test {
   }
 
   std::string text_at(int column, int row, int length) {
-    return pty_row_text(*screen, row).substr(static_cast<size_t>(column - 1),
-                                             static_cast<size_t>(length));
+    return pty_row_text(*screen, row)
+        .substr(static_cast<size_t>(column - 1), static_cast<size_t>(length));
   }
 
   std::string cell_of(int week, int row) {
@@ -178,8 +178,8 @@ TEST_F(PerpetualCalendarScreen, PagesBackBeforeTheFirstYearThatCanBeEntered) {
   expect_month(12, 1751);
   // From December 1751 back to November 1699, one month per key.
   pty_send(*screen, std::string(12 * 52 + 1, 'z'));
-  ASSERT_TRUE(pty_wait_for(*screen, [&] { return text_at(31, 11, 20) == "  November    1699  "; },
-                           20000))
+  ASSERT_TRUE(pty_wait_for(
+      *screen, [&] { return text_at(31, 11, 20) == "  November    1699  "; }, 20000))
       << pty_screen_dump(*screen);
   pty_wait_quiet(*screen);
   expect_month(11, 1699);
