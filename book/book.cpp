@@ -41,8 +41,7 @@ std::string storable(const std::string& text) {
 // The running record count beside loading and saving: a small framed window with the number.
 void show_record_count(int column, int count) {
   const std::string text = number_text(count);
-  draw_window(column, 19, static_cast<int>(text.size()) + 3, 3, "", colors[10], colors[11], 2,
-              1);
+  draw_window(column, 19, static_cast<int>(text.size()) + 3, 3, "", colors[10], colors[11], 2, 1);
   put_text(column + 1, 20, text + " ", colors[1]);
 }
 
@@ -156,7 +155,7 @@ void remove_record(int n) {
 }
 
 void show_memory_full() {
-  static const std::vector<std::string> lines = {
-      " Datenspeicher voll  ", "---------------------", " Bitte eine Taste ! "};
+  static const std::vector<std::string> lines = {" Datenspeicher voll  ", "---------------------",
+                                                 " Bitte eine Taste ! "};
   message_box("{ Achtung }", lines, 3, 24);
 }

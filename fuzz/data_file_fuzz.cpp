@@ -21,10 +21,9 @@ std::string stored(std::string text) {
 
 bool same_as_stored(const AppointmentRecord& original, const AppointmentRecord& reloaded) {
   return stored(original.day) == reloaded.day && stored(original.month) == reloaded.month &&
-         stored(original.entry1) == reloaded.entry1 &&
-         stored(original.entry2) == reloaded.entry2 &&
-         stored(original.entry3) == reloaded.entry3 &&
-         stored(original.entry4) == reloaded.entry4 && stored(original.mark) == reloaded.mark;
+         stored(original.entry1) == reloaded.entry1 && stored(original.entry2) == reloaded.entry2 &&
+         stored(original.entry3) == reloaded.entry3 && stored(original.entry4) == reloaded.entry4 &&
+         stored(original.mark) == reloaded.mark;
 }
 
 }  // namespace

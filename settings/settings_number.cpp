@@ -34,8 +34,8 @@ int settings_number_from_item(const std::string& item) {
     negative = item[i] == '-';
     ++i;
   }
-  int integer_digits = 0;      // digits before the point, counted from the first nonzero one
-  int zeros_after_point = 0;   // zeros after the point before the first nonzero digit
+  int integer_digits = 0;     // digits before the point, counted from the first nonzero one
+  int zeros_after_point = 0;  // zeros after the point before the first nonzero digit
   bool seen_nonzero = false;
   bool seen_point = false;
   bool any_digit = false;

@@ -148,11 +148,8 @@ TEST_F(BookTest, TheBookHoldsAtMost366Records) {
     bool message;
   };
   const Case cases[] = {
-      {0, 366, 366, false},
-      {0, 367, 366, true},
-      {0, 400, 366, true},
-      {365, 3, 366, true},
-      {366, 1, 366, true},
+      {0, 366, 366, false}, {0, 367, 366, true}, {0, 400, 366, true},
+      {365, 3, 366, true},  {366, 1, 366, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.already << " + " << c.in_file);
@@ -262,7 +259,8 @@ TEST_F(BookTest, FilesNotWrittenByTheProgramReadItemByItem) {
        "  01,02,  Zahnarzt,b,c,d\r\n#\r\n",
        {{"01", "02", "Zahnarzt", "b", "c", "d", "#"}}},
       {"a short line shifts the items",
-       "\"01\",\"02\",\"a\",\"b\",\"c\"\r\n\"\"\r\n\"03\",\"04\",\"d\",\"e\",\"f\",\"g\"\r\n\"#\"\r\n"
+       "\"01\",\"02\",\"a\",\"b\",\"c\"\r\n\"\"\r\n\"03\",\"04\",\"d\",\"e\",\"f\",\"g\"\r\n\"#"
+       "\"\r\n"
        "\"X\"\r\n",
        {{"01", "02", "a", "b", "c", "", "03"}, {"04", "d", "e", "f", "g", "#", "X"}}},
       {"blank lines at the end", numbered_file(1) + "\r\n\r\n  \r\n", {numbered_record(1)}},
@@ -330,8 +328,8 @@ TEST_F(BookTest, SaveRefusesBadNamesBeforeTouchingAnyFile) {
   write_bytes(drive.host("sub/x.dat"), "unten");
   book.records[1] = numbered_record(1);
   book.record_count = 1;
-  for (const char* name : {"", "*", "?", "x*", "..\\x", "sub\\x", "x.dat", "neunzehn9", "a:b",
-                           "x y\"z"}) {
+  for (const char* name :
+       {"", "*", "?", "x*", "..\\x", "sub\\x", "x.dat", "neunzehn9", "a:b", "x y\"z"}) {
     SCOPED_TRACE(name);
     book.data_file_name = name;
     EXPECT_EQ(run_error_of(save_data_file), 64);

@@ -84,10 +84,9 @@ TEST_F(SettingsTest, FixtureSurvivesLoadAndSaveByteForByte) {
 TEST_F(SettingsTest, ItemsLandInTheOrderOfTheFile) {
   write_bytes(drive.host("term.prt"), read_bytes(fixture_path("settings/tests/fixtures/term.prt")));
   load_settings();
-  EXPECT_EQ(all_settings(),
-            "7 31 255 0 -1 300 49 31 49 31 112 156 |LPT2:|" + cp437("Jänner") + "|0 -5 32767|" +
-                cp437("D:\\DATEN, ALT\\Ärger") +
-                "|0 6|1 3 1 2 10 1 60 8 4101 -32768 12345 178 7 -7 99 ");
+  EXPECT_EQ(all_settings(), "7 31 255 0 -1 300 49 31 49 31 112 156 |LPT2:|" + cp437("Jänner") +
+                                "|0 -5 32767|" + cp437("D:\\DATEN, ALT\\Ärger") +
+                                "|0 6|1 3 1 2 10 1 60 8 4101 -32768 12345 178 7 -7 99 ");
 }
 
 TEST_F(SettingsTest, LinesWithOtherItemCountsReadItemByItem) {
@@ -111,19 +110,40 @@ TEST_F(SettingsTest, NumbersAreRoundedSixteenBitIntegers) {
     int error;
   };
   const Case cases[] = {
-      {"12", 12, 0},          {" 12  ", 12, 0},    {"", 0, 0},
-      {"3.6", 4, 0},          {"-3.6", -4, 0},     {"3.4", 3, 0},
-      {"2.5", 2, 0},          {"3.5", 4, 0},       {"-0.5", 0, 0},
-      {".5", 0, 0},           {"7.", 7, 0},        {"+9", 9, 0},
-      {"1E2", 100, 0},        {"1d2", 100, 0},     {"25e-1", 2, 0},
-      {"0.00001", 0, 0},      {"1e-9999999999", 0, 0},
-      {"32767", 32767, 0},    {"-32768", -32768, 0},
-      {"32767.4", 32767, 0},  {"32767.5", {}, 6},  {"32768", {}, 6},
-      {"-32769", {}, 6},      {"99999999999999999999", {}, 6},
-      {"1e5", {}, 6},         {"1e99999999999", {}, 6},
-      {"abc", {}, 5},         {"12abc", {}, 5},    {"1 2", {}, 5},
-      {"-", {}, 5},           {".", {}, 5},        {"1e", {}, 5},
-      {"1.2.3", {}, 5},       {"0x10", {}, 5},
+      {"12", 12, 0},
+      {" 12  ", 12, 0},
+      {"", 0, 0},
+      {"3.6", 4, 0},
+      {"-3.6", -4, 0},
+      {"3.4", 3, 0},
+      {"2.5", 2, 0},
+      {"3.5", 4, 0},
+      {"-0.5", 0, 0},
+      {".5", 0, 0},
+      {"7.", 7, 0},
+      {"+9", 9, 0},
+      {"1E2", 100, 0},
+      {"1d2", 100, 0},
+      {"25e-1", 2, 0},
+      {"0.00001", 0, 0},
+      {"1e-9999999999", 0, 0},
+      {"32767", 32767, 0},
+      {"-32768", -32768, 0},
+      {"32767.4", 32767, 0},
+      {"32767.5", {}, 6},
+      {"32768", {}, 6},
+      {"-32769", {}, 6},
+      {"99999999999999999999", {}, 6},
+      {"1e5", {}, 6},
+      {"1e99999999999", {}, 6},
+      {"abc", {}, 5},
+      {"12abc", {}, 5},
+      {"1 2", {}, 5},
+      {"-", {}, 5},
+      {".", {}, 5},
+      {"1e", {}, 5},
+      {"1.2.3", {}, 5},
+      {"0x10", {}, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("item \"") + c.item + "\"");
@@ -148,8 +168,8 @@ TEST_F(SettingsTest, FailedLoadsKeepWhatWasRead) {
     const char* what;
     std::string bytes;
     int error;
-    int colour_1;         // colour role 1 afterwards
-    std::string port;     // printer_port afterwards
+    int colour_1;      // colour role 1 afterwards
+    std::string port;  // printer_port afterwards
   };
   const Case cases[] = {
       {"missing file", "", 53, 1, "PRN"},
@@ -207,9 +227,15 @@ TEST_F(SettingsTest, SaveThatFailsKeepsTheOldFile) {
 
 TEST_F(SettingsTest, CountryNames) {
   const std::pair<int, std::string> cases[] = {
-      {1, "Deutschland"},        {2, "Schweiz"},     {3, cp437("Östereich")},
-      {4, "Niederlande"},        {5, "Belgien"},     {6, cp437("Dänemark")},
-      {0, ""},                   {7, ""},            {-1, ""},
+      {1, "Deutschland"},
+      {2, "Schweiz"},
+      {3, cp437("Östereich")},
+      {4, "Niederlande"},
+      {5, "Belgien"},
+      {6, cp437("Dänemark")},
+      {0, ""},
+      {7, ""},
+      {-1, ""},
   };
   for (const auto& [country, name] : cases) EXPECT_EQ(country_name(country), name) << country;
 }
