@@ -86,8 +86,8 @@ TEST(DateRules, MonthStartIndexIsTheGregorianWeekdayOfTheFirst1901To2199) {
 
 // Every 1st of a month in reach of paging, far before the first year that can be entered too:
 // the century correction must hold on both sides of 1800.
-TEST(DateRules, PerpetualFirstRowIsTheGregorianWeekdayForYears1To9999) {
-  for (int y = 1; y <= 9999; ++y) {
+TEST(DateRules, PerpetualFirstRowIsTheGregorianWeekdayForYearsMinus400To10000) {
+  for (int y = -400; y <= 10000; ++y) {
     for (int m = 1; m <= 12; ++m) {
       int expected = static_cast<int>(weekday{civil(y, m, 1)}.c_encoding()) + 1;
       ASSERT_EQ(perpetual_first_row(y, m), expected) << m << "/" << y;
