@@ -44,7 +44,8 @@ class AppointmentFlows : public ::testing::Test {
 
   void TearDown() override {
     screen.reset();
-    fs::remove_all(directory);
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);
   }
 
   // Starts vurede on the given day and goes past the title screen to the main menu.
@@ -154,11 +155,15 @@ TEST_F(AppointmentFlows, MarkFilterAndDeleteMarked) {
   }
   keys({"F3"});
   ASSERT_TRUE(shows(" Vuredee abbilden ")) << pty_screen_dump(*screen);
-  keys({"+", "F8", "+", "+", "F8", "F5"});  // marks 2 and 4, then the marked view
+  // Marks 2 and 4, then the marked view.
+  type("+");
+  keys({"F8"});
+  type("++");
+  keys({"F8", "F5"});
   EXPECT_TRUE(shows(cp437(" markierte Datensätze "))) << pty_screen_dump(*screen);
   EXPECT_TRUE(shows("1.: Zwei"));
   EXPECT_TRUE(shows(" Marke : #"));
-  keys({"+"});
+  type("+");
   EXPECT_TRUE(shows("1.: Vier"));
   keys({"F10"});
   ASSERT_TRUE(shows(cp437(" Löschen ? "))) << pty_screen_dump(*screen);
