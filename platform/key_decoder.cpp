@@ -268,7 +268,15 @@ Step scan_sequence(const std::string& bytes, std::size_t from, std::size_t& end,
       final_byte = static_cast<char>(c);
       return Step::done;
     }
-    if (c < 0x20 || c > 0x3F || i - from > longest_sequence) {
+    if (c < 0x20 || c > 0x3F) {
+      end = i;
+      final_byte = 0;
+      return Step::done;
+    }
+    if (i - from > longest_sequence) {
+      // Noise: dropped with the rest of its parameters and its final byte, if they are here.
+      while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x3F) ++i;
+      if (i < bytes.size() && bytes[i] >= 0x40 && bytes[i] <= 0x7E) ++i;
       end = i;
       final_byte = 0;
       return Step::done;

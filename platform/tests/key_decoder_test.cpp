@@ -1,0 +1,224 @@
+// The key decoder against the byte strings that xterm, rxvt, tmux, the Linux console and the
+// kitty protocol send, whole and split at every point, and against what must not become a key.
+#include "platform/key_decoder.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Events as readable text: a key as its bytes in hex ("00 48"), a mouse report as
+// "mouse col,row bN press|release|motion".
+std::string describe(const std::vector<InputEvent>& events) {
+  std::string out;
+  for (const auto& e : events) {
+    if (!out.empty()) out += " | ";
+    if (e.is_mouse) {
+      out += "mouse " + std::to_string(e.mouse.column) + "," + std::to_string(e.mouse.row) + " b" +
+             std::to_string(e.mouse.button);
+      if (e.mouse.press) out += " press";
+      if (e.mouse.release) out += " release";
+      if (e.mouse.motion) out += " motion";
+      continue;
+    }
+    for (size_t i = 0; i < e.key.size(); ++i) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(e.key[i]));
+      if (i > 0) out += ' ';
+      out += hex;
+    }
+  }
+  return out;
+}
+
+std::string printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) {
+      out += "ESC ";
+    } else if (c < 0x20 || c >= 0x7F) {
+      char hex[6];
+      std::snprintf(hex, sizeof hex, "<%02X>", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  const char* keys;  // as describe() writes them
+};
+
+const Case cases[] = {
+    // Return and Ctrl+Return
+    {"Return", "\r", "0D"},
+    {"Return, kitty", "\x1b[13u", "0D"},
+    {"Shift+Return, modifyOtherKeys", "\x1b[27;2;13~", "0D"},
+    {"Ctrl+J / LF", "\n", "0A"},
+    {"Ctrl+Return, xterm modifyOtherKeys", "\x1b[27;5;13~", "0A"},
+    {"Ctrl+Return, tmux and kitty", "\x1b[13;5u", "0A"},
+    {"Ctrl+J, kitty", "\x1b[106;5u", "0A"},
+    {"Ctrl+J, modifyOtherKeys level 2", "\x1b[27;5;106~", "0A"},
+    // Esc, Backspace, Tab
+    {"Esc, kitty", "\x1b[27u", "1B"},
+    {"Backspace DEL", "\x7f", "08"},
+    {"Backspace BS", "\b", "08"},
+    {"Backspace, kitty", "\x1b[127u", "08"},
+    {"Tab", "\t", "09"},
+    {"Shift+Tab", "\x1b[Z", "00 0F"},
+    {"Shift+Tab, kitty", "\x1b[9;2u", "00 0F"},
+    // Ctrl+letters
+    {"Ctrl+P, Ctrl+T, Ctrl+Y", "\x10\x14\x19", "10 | 14 | 19"},
+    {"Ctrl+A and Ctrl+Z", "\x01\x1a", "01 | 1A"},
+    {"Ctrl+P, kitty", "\x1b[112;5u", "10"},
+    {"Ctrl+T, modifyOtherKeys level 2", "\x1b[27;5;116~", "14"},
+    {"Ctrl+Shift+Y, kitty", "\x1b[89;6u", "19"},
+    {"Ctrl+Y with Num Lock, kitty", "\x1b[121;133u", "19"},
+    {"Ctrl+Space is no key", std::string(1, '\0'), ""},
+    // Function keys
+    {"F1-F4 SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", "00 3B | 00 3C | 00 3D | 00 3E"},
+    {"F1-F5 rxvt", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+     "00 3B | 00 3C | 00 3D | 00 3E | 00 3F"},
+    {"F6-F10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", "00 40 | 00 41 | 00 42 | 00 43 | 00 44"},
+    {"F1-F5 Linux console", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+     "00 3B | 00 3C | 00 3D | 00 3E | 00 3F"},
+    {"F1, F2, F4 CSI form", "\x1b[P\x1b[1Q\x1b[S", "00 3B | 00 3C | 00 3E"},
+    {"Shift+F1 and Ctrl+F5 are other keys", "\x1b[1;2P\x1b[15;5~\x1bO2Q", ""},
+    // Cursor keys
+    {"cursor keys CSI", "\x1b[A\x1b[B\x1b[D\x1b[C", "00 48 | 00 50 | 00 4B | 00 4D"},
+    {"cursor keys SS3", "\x1bOA\x1bOB\x1bOD\x1bOC", "00 48 | 00 50 | 00 4B | 00 4D"},
+    {"Shift+cursor keys", "\x1b[1;2A\x1b[a\x1b[d", "00 48 | 00 48 | 00 4B"},
+    {"Home/End CSI", "\x1b[H\x1b[F", "00 47 | 00 4F"},
+    {"Home/End SS3", "\x1bOH\x1bOF", "00 47 | 00 4F"},
+    {"Home/End Linux console", "\x1b[1~\x1b[4~", "00 47 | 00 4F"},
+    {"Home/End rxvt", "\x1b[7~\x1b[8~", "00 47 | 00 4F"},
+    {"Ctrl+Left/Right", "\x1b[1;5D\x1b[1;5C", "00 73 | 00 74"},
+    {"Ctrl+Left/Right rxvt", "\x1bOd\x1bOc", "00 73 | 00 74"},
+    {"Ctrl+Home/End", "\x1b[1;5H\x1b[1;5F", "00 77 | 00 75"},
+    {"Ctrl+Home/End rxvt", "\x1b[7^\x1b[8^", "00 77 | 00 75"},
+    {"Alt+Left and Ctrl+Up are no keys", "\x1b[1;3D\x1b[1;5A", ""},
+    {"Insert/Delete", "\x1b[2~\x1b[3~", "00 52 | 00 53"},
+    {"PgUp/PgDn", "\x1b[5~\x1b[6~", "00 49 | 00 51"},
+    {"keypad Enter, application mode", "\x1bOM", "0D"},
+    // Alt+X
+    {"Alt+X, meta sends escape", "\x1bx", "00 2D"},
+    {"Alt+Shift+X", "\x1bX", "00 2D"},
+    {"Alt+X, kitty", "\x1b[120;3u", "00 2D"},
+    {"Alt+X, modifyOtherKeys", "\x1b[27;3;120~", "00 2D"},
+    {"Alt+X, xterm's eight-bit meta (U+00F8)", "\xc3\xb8", "00 2D"},
+    {"Alt+A is no key", "\x1b" "a", ""},
+    {"Esc before Return", "\x1b\r", "1B | 0D"},
+    // Typed text
+    {"plain letters", "aZ9 ", "61 | 5A | 39 | 20"},
+    {"umlauts", "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x84\xc3\x96\xc3\x9c", "84 | 94 | 81 | 8E | 99 | 9A"},
+    {"sharp s", "\xc3\x9f", "E1"},
+    {"section sign is 21", "\xc2\xa7", "15"},
+    {"pilcrow would be Ctrl+T: dropped", "\xc2\xb6", ""},
+    {"smiley would be Ctrl+A: dropped", "\xe2\x98\xba", ""},
+    {"house glyph would be DEL: dropped", "\xe2\x8c\x82", ""},
+    {"euro sign: not in CP437", "\xe2\x82\xac", ""},
+    {"emoji: not in CP437", "\xf0\x9f\x98\x80", ""},
+    {"no-break space", "\xc2\xa0", "FF"},
+    {"letter through kitty", "\x1b[228u", "84"},
+    {"stray continuation byte", "\x80x", "78"},
+    {"broken UTF-8 sequence", "\xc3x", "78"},
+    // Swallowed whole
+    {"unknown CSI", "\x1b[1;3Pa", "61"},
+    {"unknown CSI with intermediate", "\x1b[0 qb", "62"},
+    {"device attributes reply", "\x1b[?64;1;2c", ""},
+    {"cursor position reply", "\x1b[12;40R", ""},
+    {"bracketed paste marks", "\x1b[200~x\x1b[201~", "78"},
+    {"rxvt Shift+Home", "\x1b[7$c", "63"},
+    {"OSC reply with BEL", "\x1b]11;rgb:0000/0000/0000\x07y", "79"},
+    {"OSC reply with ST", "\x1b]11;rgb:0/0/0\x1b\\y", "79"},
+    {"unknown SS3", "\x1bOxz", "7A"},
+    {"CSI broken off by another sequence", "\x1b[1;\x1b[A", "00 48"},
+    {"keys in a row", "ab\x1b[Ac", "61 | 62 | 00 48 | 63"},
+    // Mouse
+    {"mouse motion", "\x1b[<35;10;5M", "mouse 10,5 b3 motion"},
+    {"left press and release", "\x1b[<0;19;10M\x1b[<0;19;10m",
+     "mouse 19,10 b0 press | mouse 19,10 b0 release"},
+    {"right press", "\x1b[<2;1;1M", "mouse 1,1 b2 press"},
+    {"drag beyond the screen", "\x1b[<32;100;40M", "mouse 80,25 b0 motion"},
+    {"wheel is ignored", "\x1b[<64;5;5M\x1b[<65;5;5M", ""},
+    {"X10 mouse press", std::string("\x1b[M") + char(32 + 0) + char(32 + 10) + char(32 + 5),
+     "mouse 10,5 b0 press"},
+    {"X10 mouse release", std::string("\x1b[M") + char(32 + 3) + char(32 + 10) + char(32 + 5),
+     "mouse 10,5 b3 release"},
+};
+
+std::string decode_whole(const std::string& bytes) {
+  std::string pending = bytes;
+  std::vector<InputEvent> events;
+  bool incomplete = term_decode_input(pending, false, events);
+  if (incomplete || !pending.empty()) return "incomplete: " + describe(events);
+  return describe(events);
+}
+
+TEST(KeyDecoder, EveryKeyFamily) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode_whole(c.bytes), c.keys) << c.what << ": " << printable(c.bytes);
+  }
+}
+
+// A sequence may come in two reads; what arrives first must wait, not become keys.
+TEST(KeyDecoder, SplitAtEveryPoint) {
+  for (const auto& c : cases) {
+    for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      std::string pending = c.bytes.substr(0, cut);
+      std::vector<InputEvent> events;
+      term_decode_input(pending, false, events);
+      pending += c.bytes.substr(cut);
+      bool incomplete = term_decode_input(pending, false, events);
+      EXPECT_FALSE(incomplete) << c.what;
+      EXPECT_EQ(describe(events), c.keys) << c.what << ": " << printable(c.bytes) << " cut at "
+                                          << cut;
+    }
+  }
+}
+
+// After the wait for the rest ran out: a lone ESC is Esc, and fragments are dropped.
+TEST(KeyDecoder, TimedOutFragments) {
+  struct ForceCase {
+    std::string bytes;
+    const char* waiting;  // events before the timeout
+    const char* forced;   // events after it
+  } force_cases[] = {
+      {"\x1b", "", "1B"},
+      {"\x1b\x1b", "1B", "1B | 1B"},
+      {"\x1b[", "", "1B | 5B"},
+      {"\x1bO", "", "1B | 4F"},
+      {"a\x1b[1;5", "61", "61"},
+      {"\x1b[<0;19;1", "", ""},
+      {"\xc3", "", ""},
+      {"\x1b]11;rgb:00", "", ""},
+  };
+  for (const auto& c : force_cases) {
+    std::string pending = c.bytes;
+    std::vector<InputEvent> events;
+    EXPECT_TRUE(term_decode_input(pending, false, events)) << printable(c.bytes);
+    EXPECT_EQ(describe(events), c.waiting) << printable(c.bytes);
+    EXPECT_FALSE(pending.empty()) << printable(c.bytes);
+    EXPECT_FALSE(term_decode_input(pending, true, events)) << printable(c.bytes);
+    EXPECT_EQ(describe(events), c.forced) << printable(c.bytes);
+    EXPECT_TRUE(pending.empty()) << printable(c.bytes);
+  }
+}
+
+// A sequence that never ends is dropped instead of holding back every key after it.
+TEST(KeyDecoder, EndlessSequenceIsDropped) {
+  std::string pending = "\x1b[" + std::string(200, '1') + "\r";
+  std::vector<InputEvent> events;
+  EXPECT_FALSE(term_decode_input(pending, false, events));
+  EXPECT_TRUE(pending.empty());
+  EXPECT_EQ(describe(events), "0D");
+}
+
+}  // namespace
