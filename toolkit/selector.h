@@ -8,7 +8,9 @@
 #include <vector>
 
 // Lets the user pick a file; returns its full path in lower case, or "" after ESC. `mask` (in
-// and out) is the search pattern. The current drive and directory are those before the call.
+// and out) is the search pattern; its drive and directory, where they exist, are where the
+// listing starts, and its name part picks the files. On every way out (also a run-time error)
+// the current drive and directories are those before the call.
 std::string select_file(std::string& mask);
 
 int current_drive();

@@ -177,6 +177,24 @@ TEST_F(SelectorTest, KeysPickFiles) {
   }
 }
 
+TEST_F(SelectorTest, LongTitleIsCut) {
+  fs::path deep = c_root / "Daten";
+  std::string dos = "C:\\DATEN";
+  for (int i = 0; i < 5; ++i) {
+    deep /= "Abcdefg" + std::to_string(i);
+    dos += "\\ABCDEFG" + std::to_string(i);
+  }
+  fs::create_directories(deep);
+  std::string mask = dos + "\\*.dat";
+  script({});
+  run_until_dry(mask);
+  // " C:\DATEN\ABCDEFG0\..." is 51 characters: its first 43 and ".. ", from column 7.
+  const std::string title = (" " + dos + " ").substr(0, 43) + ".. ";
+  EXPECT_EQ(chars_at(7, 4, 46), title);
+  EXPECT_EQ(char_at(6, 4), glyph("╔"));
+  EXPECT_EQ(char_at(53, 4), glyph("╗"));
+}
+
 TEST_F(SelectorTest, LongListScrollsEntryByEntry) {
   fs::create_directories(c_root / "Viele");
   for (int i = 0; i < 60; ++i) {
