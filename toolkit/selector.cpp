@@ -340,10 +340,10 @@ void sort_entries(std::vector<std::string>& names, std::vector<int>& attributes,
   }
 }
 
-int path_matches_files(const std::string& spec) {
-  if (has_wildcard(spec)) return 0;
+int path_matches_files(const std::string& path) {
+  if (has_wildcard(path)) return 0;
   try {
-    return dosfs_find(with_all_files(spec), 0).empty() ? 0 : 1;
+    return dosfs_find(with_all_files(path), 0).empty() ? 0 : 1;
   } catch (const RunError& error) {
     if (error.number == 71) return 0;
     throw;

@@ -37,8 +37,8 @@ int list_entries(const std::string& pattern, int attribute, int limit,
 void sort_entries(std::vector<std::string>& names, std::vector<int>& attributes, int first,
                   int last);
 
-// 1 when `spec` holds no "*" or "?" and names at least one normal file, else 0.
-int path_matches_files(const std::string& spec);
+// 1 when `path` holds no "*" or "?" and names at least one normal file, else 0.
+int path_matches_files(const std::string& path);
 // Applies a typed entry of drive, directory, mask and file name: the drive and directory become
 // current, a name with "*" or "?" becomes `mask`. Returns 1 with `full_path` (lower case) set when
 // the entry names an existing file, else 0.
