@@ -120,14 +120,14 @@ struct LookAlike {
   char to;
 };
 const LookAlike look_alikes[] = {
-    {0xC0, 'A'}, {0xC1, 'A'}, {0xC2, 'A'}, {0xC3, 'A'}, {0xC8, 'E'}, {0xCA, 'E'}, {0xCB, 'E'},
-    {0xCC, 'I'}, {0xCD, 'I'}, {0xCE, 'I'}, {0xCF, 'I'}, {0xD2, 'O'}, {0xD3, 'O'}, {0xD4, 'O'},
-    {0xD5, 'O'}, {0xD8, 'O'}, {0xD9, 'U'}, {0xDA, 'U'}, {0xDB, 'U'}, {0xDD, 'Y'}, {0xE3, 'a'},
-    {0xF5, 'o'}, {0xF8, 'o'}, {0xFD, 'y'}, {0x0107, 'c'}, {0x010D, 'c'}, {0x010C, 'C'},
-    {0x0119, 'e'}, {0x011B, 'e'}, {0x0141, 'L'}, {0x0142, 'l'}, {0x0144, 'n'}, {0x0148, 'n'},
-    {0x0151, 'o'}, {0x0159, 'r'}, {0x0158, 'R'}, {0x015B, 's'}, {0x0161, 's'}, {0x0160, 'S'},
-    {0x0165, 't'}, {0x016F, 'u'}, {0x0171, 'u'}, {0x017A, 'z'}, {0x017C, 'z'}, {0x017E, 'z'},
-    {0x017D, 'Z'},
+    {0xC0, 'A'},   {0xC1, 'A'},   {0xC2, 'A'},   {0xC3, 'A'},   {0xC8, 'E'},   {0xCA, 'E'},
+    {0xCB, 'E'},   {0xCC, 'I'},   {0xCD, 'I'},   {0xCE, 'I'},   {0xCF, 'I'},   {0xD2, 'O'},
+    {0xD3, 'O'},   {0xD4, 'O'},   {0xD5, 'O'},   {0xD8, 'O'},   {0xD9, 'U'},   {0xDA, 'U'},
+    {0xDB, 'U'},   {0xDD, 'Y'},   {0xE3, 'a'},   {0xF5, 'o'},   {0xF8, 'o'},   {0xFD, 'y'},
+    {0x0107, 'c'}, {0x010D, 'c'}, {0x010C, 'C'}, {0x0119, 'e'}, {0x011B, 'e'}, {0x0141, 'L'},
+    {0x0142, 'l'}, {0x0144, 'n'}, {0x0148, 'n'}, {0x0151, 'o'}, {0x0159, 'r'}, {0x0158, 'R'},
+    {0x015B, 's'}, {0x0161, 's'}, {0x0160, 'S'}, {0x0165, 't'}, {0x016F, 'u'}, {0x0171, 'u'},
+    {0x017A, 'z'}, {0x017C, 'z'}, {0x017E, 'z'}, {0x017D, 'Z'},
 };
 
 // A host name in CP437; false when a character has no CP437 code.
@@ -232,7 +232,8 @@ bool read_host_directory(const std::string& dir, std::vector<HostEntry>& entries
     HostEntry& entry = entries[index];
     const size_t dot = entry.host.rfind('.');
     std::string base = alias_chars(entry.host.substr(0, dot == 0 ? std::string::npos : dot));
-    std::string ext = dot == 0 || dot == std::string::npos ? "" : alias_chars(entry.host.substr(dot + 1));
+    std::string ext =
+        dot == 0 || dot == std::string::npos ? "" : alias_chars(entry.host.substr(dot + 1));
     if (base.empty()) base = "_";
     if (ext.size() > 3) ext.resize(3);
     for (int n = 1; n < 1000000; ++n) {
@@ -321,7 +322,8 @@ DosPath parse(const std::string& path) {
   size_t start = 0;
   while (true) {
     const size_t sep = rest.find('\\', start);
-    p.parts.push_back(rest.substr(start, sep == std::string::npos ? std::string::npos : sep - start));
+    p.parts.push_back(
+        rest.substr(start, sep == std::string::npos ? std::string::npos : sep - start));
     if (sep == std::string::npos) break;
     start = sep + 1;
   }
@@ -553,12 +555,11 @@ bool is_blank_or_line_end(int c) { return c == ' ' || c == '\r' || c == '\n'; }
 // ---------------------------------------------------------------------------------------------
 
 void dosfs_init() {
-  static const char* const names[drive_count] = {"VUREDE_DRIVE_A", "VUREDE_DRIVE_B",
-                                                 "VUREDE_DRIVE_C", "VUREDE_DRIVE_D",
-                                                 "VUREDE_DRIVE_E"};
+  static const char* const names[drive_count] = {
+      "VUREDE_DRIVE_A", "VUREDE_DRIVE_B", "VUREDE_DRIVE_C", "VUREDE_DRIVE_D", "VUREDE_DRIVE_E"};
   const char* home = std::getenv("HOME");
-  const char* defaults[drive_count] = {nullptr, nullptr, home != nullptr && *home ? home : "/",
-                                       "/", nullptr};
+  const char* defaults[drive_count] = {nullptr, nullptr, home != nullptr && *home ? home : "/", "/",
+                                       nullptr};
   for (int d = 0; d < drive_count; ++d) {
     const char* value = std::getenv(names[d]);
     if (value == nullptr) value = defaults[d];
@@ -576,8 +577,8 @@ void dosfs_init() {
   for (int d = 0; d < drive_count; ++d) {
     if (!drive_ready(d)) continue;
     const std::string& root = drives[d].root;
-    const bool inside =
-        here.compare(0, root.size(), root) == 0 && (here.size() == root.size() || here[root.size()] == '/');
+    const bool inside = here.compare(0, root.size(), root) == 0 &&
+                        (here.size() == root.size() || here[root.size()] == '/');
     if (inside && (best < 0 || root.size() > best_length)) {
       best = d;
       best_length = root.size();
@@ -671,8 +672,8 @@ std::vector<DosEntry> dosfs_find(const std::string& pattern, int attribute) {
   std::vector<DosEntry> found;
   // Find-first gives ".." only to a pattern whose name is all "?" and whose extension is "?" or
   // nothing ("*.*", "*"), never to "*.dat".
-  const bool finds_parent = cells.substr(0, 8) == "????????" &&
-                            cells.find_first_not_of("? ", 8) == std::string::npos;
+  const bool finds_parent =
+      cells.substr(0, 8) == "????????" && cells.find_first_not_of("? ", 8) == std::string::npos;
   if ((attribute & 16) && !dirs.empty() && (mask == ".." || finds_parent))
     found.push_back({"..", 16, ".."});
   for (const HostEntry& e : entries) {
@@ -887,13 +888,18 @@ void file_open_printer(const std::string& port) {
   std::string name = upper(port);
   if (!name.empty() && name.back() == ':') name.pop_back();
   int number = 0;
-  if (name == "PRN" || name == "LPT1") number = 1;
-  else if (name == "LPT2") number = 2;
-  else if (name == "LPT3") number = 3;
-  else raise_run_error(68);
+  if (name == "PRN" || name == "LPT1")
+    number = 1;
+  else if (name == "LPT2")
+    number = 2;
+  else if (name == "LPT3")
+    number = 3;
+  else
+    raise_run_error(68);
   const std::string variable = "VUREDE_LPT" + std::to_string(number);
   const char* value = std::getenv(variable.c_str());
-  std::string destination = value != nullptr && *value ? value : "lpt" + std::to_string(number) + ".prn";
+  std::string destination =
+      value != nullptr && *value ? value : "lpt" + std::to_string(number) + ".prn";
   if (destination[0] != '|') {
     const int fd = open(destination.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) raise_run_error(57);

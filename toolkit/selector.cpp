@@ -39,9 +39,7 @@ std::string with_all_files(const std::string& pattern) {
   return pattern;
 }
 
-bool has_wildcard(const std::string& text) {
-  return text.find_first_of("*?") != std::string::npos;
-}
+bool has_wildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
 // The entry list of one reading of the directory.
 struct EntryList {
@@ -75,8 +73,8 @@ void draw_title() {
   const std::string directory = current_directory();  // may ask for another drive first
   put_text(window_left, window_top, edge, selector_frame_color);
   draw_frame_joints();
-  std::string title = " " + std::string(1, static_cast<char>('A' + current_drive())) + ":\\" +
-                      directory + " ";
+  std::string title =
+      " " + std::string(1, static_cast<char>('A' + current_drive())) + ":\\" + directory + " ";
   if (title.size() > 46) title = title.substr(0, 43) + ".. ";
   put_text(window_left + (window_width - static_cast<int>(title.size())) / 2, window_top, title,
            selector_title_color);
@@ -175,12 +173,18 @@ std::string run_selector(std::string& mask) {
       const std::string key = read_key();
       draw_entry(list, s, t, selector_list_color);
       if (c >= 1) {
-        if (key == key_right) s += page_rows;
-        else if (key == key_left) s -= page_rows;
-        else if (key == key_down) s += 1;
-        else if (key == key_up) s -= 1;
-        else if (key == key_home) s = 1;
-        else if (key == key_end) s = c;
+        if (key == key_right)
+          s += page_rows;
+        else if (key == key_left)
+          s -= page_rows;
+        else if (key == key_down)
+          s += 1;
+        else if (key == key_up)
+          s -= 1;
+        else if (key == key_home)
+          s = 1;
+        else if (key == key_end)
+          s = c;
         s = std::clamp(s, 1, c);
       }
       const std::string& selected = list.names[static_cast<size_t>(s - 1)];
@@ -380,8 +384,8 @@ int apply_path_entry(const std::string& entry, std::string& full_path, std::stri
   // relative directory is not applied twice, and nowhere when that directory does not exist.
   if (!directory_found || has_wildcard(entry) || path_matches_files(file) == 0) return 0;
   std::string directory_now = current_directory();
-  std::string path = std::string(1, static_cast<char>('a' + current_drive())) + ":\\" +
-                     directory_now;
+  std::string path =
+      std::string(1, static_cast<char>('a' + current_drive())) + ":\\" + directory_now;
   if (!directory_now.empty()) path += "\\";
   full_path = lower_case(path + file);
   return 1;

@@ -127,7 +127,7 @@ TEST_F(DosfsTest, PathsResolveComponentByComponent) {
   struct Case {
     std::string start;  // current directory of C: before the lookup
     std::string dos_path;
-    std::string host;   // relative to C:'s root, "D:" prefix for D:'s root; or an error number
+    std::string host;  // relative to C:'s root, "D:" prefix for D:'s root; or an error number
     int error;
   };
   const Case cases[] = {
@@ -166,9 +166,8 @@ TEST_F(DosfsTest, PathsResolveComponentByComponent) {
     const int error = error_of([&] { host = dosfs_host_path(test.dos_path); });
     EXPECT_EQ(error, test.error);
     if (test.error != 0) continue;
-    const std::string expected = test.host.rfind("D:", 0) == 0
-                                     ? (d_root / test.host.substr(2)).string()
-                                     : c(test.host);
+    const std::string expected =
+        test.host.rfind("D:", 0) == 0 ? (d_root / test.host.substr(2)).string() : c(test.host);
     EXPECT_EQ(fs::path(host).lexically_normal(), fs::path(expected).lexically_normal());
   }
 }
@@ -277,10 +276,12 @@ TEST_F(DosfsTest, FileOperationsRaiseTheirErrors) {
       {"rename across drives", [] { dosfs_rename("C:\\README.TXT", "D:\\README.TXT"); }, 74},
       {"read with nothing open", [] { file_read_item(); }, 52},
       {"write with nothing open", [] { file_write_comma(); }, 52},
-      {"disk full", [] {
+      {"disk full",
+       [] {
          file_open_append("/dev/full");
          file_write_bytes("x");
-       }, 61},
+       },
+       61},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -319,7 +320,9 @@ TEST_F(DosfsTest, FindListsDosNames) {
   write_file(d / "a+b.dat", "");
   write_file(d / "TEST.dat", "");  // differs from Test.DAT only in case
   write_file(d / "Straße.dat", "");
-  write_file(d / "\xC5\x82\xC3\xB3" "d\xC5\xBA.dat", "");  // łódź.dat
+  write_file(d / "\xC5\x82\xC3\xB3"
+                 "d\xC5\xBA.dat",
+             "");  // łódź.dat
   write_file(d / "ro.dat", "");
   chmod((d / "ro.dat").c_str(), 0444);
   fs::create_directories(d / "Archiv.2020");
@@ -329,9 +332,18 @@ TEST_F(DosfsTest, FindListsDosNames) {
   const std::string ss = cp437("ß");
   const std::string o_acute = cp437("ó");
   std::vector<std::string> all = {
-      "../16",          "A_B~1.DAT/32",      "ARCHIV~1.202/16", "L" + o_acute + "DZ~1.DAT/32",
-      "MEETIN~1.DAT/32", "MEETIN~2.DAT/32", "README.TXT/32",   "RO.DAT/33",
-      "STRA" + ss + "E.DAT/32", "SUB/16",   "TEST.DAT/32",     "TEST~1.DAT/32",
+      "../16",
+      "A_B~1.DAT/32",
+      "ARCHIV~1.202/16",
+      "L" + o_acute + "DZ~1.DAT/32",
+      "MEETIN~1.DAT/32",
+      "MEETIN~2.DAT/32",
+      "README.TXT/32",
+      "RO.DAT/33",
+      "STRA" + ss + "E.DAT/32",
+      "SUB/16",
+      "TEST.DAT/32",
+      "TEST~1.DAT/32",
       "VUREDE.DAT/32",
   };
   std::sort(all.begin(), all.end());
@@ -406,7 +418,8 @@ TEST_F(DosfsTest, ItemReaderTakesItemsAcrossLines) {
       {"empty items between commas", "a,,b,", {"a", "", "b"}},
       {"quote holds line ends", "\"one\r\ntwo\",x", {"one\r\ntwo", "x"}},
       {"unterminated quote", "\"abc", {"abc"}},
-      {"binary bytes pass", std::string("\"\x00\xff\x84\x1a\"", 6) + ",\x01\x02",
+      {"binary bytes pass",
+       std::string("\"\x00\xff\x84\x1a\"", 6) + ",\x01\x02",
        {std::string("\x00\xff\x84\x1a", 4), "\x01\x02"}},
       {"CP437 text", cp437("\"Übergabe Börse\",\"ß\"\r\n"), {cp437("Übergabe Börse"), cp437("ß")}},
       {"blanks and line ends only", "  \r\n\r\n  ", {}},
@@ -429,7 +442,8 @@ TEST_F(DosfsTest, ItemReaderTakesItemsAcrossLines) {
   }
   // The largest item that fits.
   write_file(c_root / "big.dat", std::string(32767, 'y') + ",z");
-  EXPECT_EQ(read_all("C:\\BIG.DAT").items, (std::vector<std::string>{std::string(32767, 'y'), "z"}));
+  EXPECT_EQ(read_all("C:\\BIG.DAT").items,
+            (std::vector<std::string>{std::string(32767, 'y'), "z"}));
 
   // Opening another file closes the first.
   write_file(c_root / "items.dat", "a,b");

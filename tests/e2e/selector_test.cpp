@@ -66,8 +66,7 @@ TEST_F(SelectorEndToEnd, WalkIntoDirectoryAndPickFile) {
 
   pty_send(s, "a");  // first-letter jump
   pty_send(s, pty_key("Return"));
-  ASSERT_TRUE(pty_wait_text(s, "Ergebnis: c:\\daten\\archiv\\alt1995.dat"))
-      << pty_screen_dump(s);
+  ASSERT_TRUE(pty_wait_text(s, "Ergebnis: c:\\daten\\archiv\\alt1995.dat")) << pty_screen_dump(s);
   EXPECT_TRUE(pty_screen_contains(s, "Laufwerk: C:\\ Maske: C:\\DATEN\\*.dat"))
       << pty_screen_dump(s);
   // The selector's window is gone: row 10 shows the background again.

@@ -101,13 +101,13 @@ TEST_F(SelectorTest, WindowShowsDirectoriesThenMatchingFiles) {
   // The title is centred over the 48 columns: 6 + (48 - 10) / 2 = 25.
   EXPECT_EQ(chars_at(25, 4, 10), " C:\\DATEN ");
   EXPECT_EQ(attr_at(25, 4), 0x30);
-  const std::string expected[] = {"..", "ARCHIV", "BRIEFE", "TOOLS",
+  const std::string expected[] = {"..",          "ARCHIV",   "BRIEFE",     "TOOLS",
                                   "termine.dat", "test.dat", "vurede.dat", ""};
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(entry_at(9, 5 + i), pad_right(expected[i], 12));
   }
-  EXPECT_TRUE(attributes_are(9, 5, 12, 0x40));   // the selection
+  EXPECT_TRUE(attributes_are(9, 5, 12, 0x40));  // the selection
   EXPECT_TRUE(attributes_are(9, 6, 12, 0x30));
   EXPECT_EQ(entry_at(24, 5), std::string(12, ' '));
   // The caller's directory is current again, though the listing showed the mask's.
@@ -125,33 +125,57 @@ TEST_F(SelectorTest, KeysPickFiles) {
     std::string mask_after;
   } cases[] = {
       {"ESC", {key_esc}, "", "C:\\DATEN\\*.dat"},
-      {"RETURN on a file", {key_down, key_down, key_down, key_down, ret},
-       "c:\\daten\\termine.dat", "C:\\DATEN\\*.dat"},
+      {"RETURN on a file",
+       {key_down, key_down, key_down, key_down, ret},
+       "c:\\daten\\termine.dat",
+       "C:\\DATEN\\*.dat"},
       {"t twice", {"t", "t", ret}, "c:\\daten\\test.dat", "C:\\DATEN\\*.dat"},
-      {"T to a directory, into it", {"T", ret, key_end, ret}, "c:\\daten\\tools\\x.dat",
+      {"T to a directory, into it",
+       {"T", ret, key_end, ret},
+       "c:\\daten\\tools\\x.dat",
        "C:\\DATEN\\*.dat"},
-      {"letter without a match stays", {key_end, "q", ret}, "c:\\daten\\vurede.dat",
+      {"letter without a match stays",
+       {key_end, "q", ret},
+       "c:\\daten\\vurede.dat",
        "C:\\DATEN\\*.dat"},
-      {"Home and End", {key_end, key_home, key_down, key_down, key_end, key_up, ret},
-       "c:\\daten\\test.dat", "C:\\DATEN\\*.dat"},
-      {"right held at the last entry", {key_right, ret}, "c:\\daten\\vurede.dat",
+      {"Home and End",
+       {key_end, key_home, key_down, key_down, key_end, key_up, ret},
+       "c:\\daten\\test.dat",
        "C:\\DATEN\\*.dat"},
-      {"left held at the first entry", {key_end, key_left, key_left, key_down, ret, key_down, ret},
-       "c:\\daten\\archiv\\alt.dat", "C:\\DATEN\\*.dat"},
+      {"right held at the last entry",
+       {key_right, ret},
+       "c:\\daten\\vurede.dat",
+       "C:\\DATEN\\*.dat"},
+      {"left held at the first entry",
+       {key_end, key_left, key_left, key_down, ret, key_down, ret},
+       "c:\\daten\\archiv\\alt.dat",
+       "C:\\DATEN\\*.dat"},
       {".. to the parent", {ret, key_end, ret}, "c:\\root.dat", "C:\\DATEN\\*.dat"},
       {"new mask", {tab, "*.txt", ret, key_end, ret}, "c:\\daten\\readme.txt", "*.txt"},
-      {"ESC in the entry box", {tab, key_esc, key_end, ret}, "c:\\daten\\vurede.dat",
+      {"ESC in the entry box",
+       {tab, key_esc, key_end, ret},
+       "c:\\daten\\vurede.dat",
        "C:\\DATEN\\*.dat"},
-      {"full path", {tab, "C:\\DATEN\\ARCHIV\\ALT.DAT", ret}, "c:\\daten\\archiv\\alt.dat",
+      {"full path",
+       {tab, "C:\\DATEN\\ARCHIV\\ALT.DAT", ret},
+       "c:\\daten\\archiv\\alt.dat",
        "C:\\DATEN\\*.dat"},
-      {"relative path", {tab, "archiv\\alt.dat", ret}, "c:\\daten\\archiv\\alt.dat",
+      {"relative path",
+       {tab, "archiv\\alt.dat", ret},
+       "c:\\daten\\archiv\\alt.dat",
        "C:\\DATEN\\*.dat"},
-      {"directory typed", {tab, "\\daten\\briefe\\", ret, key_down, ret, "T", ret, key_end, ret},
-       "c:\\daten\\tools\\x.dat", "C:\\DATEN\\*.dat"},
-      {"nothing found shows the list again", {tab, "nix.dat", ret, key_end, ret},
-       "c:\\daten\\vurede.dat", "C:\\DATEN\\*.dat"},
-      {"missing directory changes nothing", {tab, "C:\\NIRGENDS\\*.TXT", ret, key_end, ret},
-       "c:\\daten\\readme.txt", "*.TXT"},
+      {"directory typed",
+       {tab, "\\daten\\briefe\\", ret, key_down, ret, "T", ret, key_end, ret},
+       "c:\\daten\\tools\\x.dat",
+       "C:\\DATEN\\*.dat"},
+      {"nothing found shows the list again",
+       {tab, "nix.dat", ret, key_end, ret},
+       "c:\\daten\\vurede.dat",
+       "C:\\DATEN\\*.dat"},
+      {"missing directory changes nothing",
+       {tab, "C:\\NIRGENDS\\*.TXT", ret, key_end, ret},
+       "c:\\daten\\readme.txt",
+       "*.TXT"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);
@@ -259,8 +283,8 @@ TEST_F(SelectorTest, DriveErrorBoxAsksForAnotherDrive) {
   // emptied field) and lets go at a present drive.
   clear_region_stack();
   input_script_clear();
-  script({key_tab, "a:", key_return, "b", key_return, "d", key_return, "1", key_return,
-          key_delete, key_return, key_return, key_end, key_return});
+  script({key_tab, "a:", key_return, "b", key_return, "d", key_return, "1", key_return, key_delete,
+          key_return, key_return, key_end, key_return});
   EXPECT_EQ(select_file(mask), "c:\\daten\\vurede.dat");
   EXPECT_EQ(input_script_remaining(), 0u);
   EXPECT_EQ(current_drive(), 2);
@@ -303,7 +327,9 @@ TEST_F(SelectorTest, UnreadableDirectoryLeavesEverythingAsItWas) {
 TEST_F(SelectorTest, HostNamesBeyondDosAreShownShortAndStillOpen) {
   const fs::path daten = c_root / "Daten";
   touch(daten / "Besprechung Januar.dat");
-  touch(daten / "\xC5\x82\xC3\xB3" "d\xC5\xBA.dat");  // łódź.dat: ł and ź are not in CP437
+  touch(daten /
+        "\xC5\x82\xC3\xB3"
+        "d\xC5\xBA.dat");  // łódź.dat: ł and ź are not in CP437
   std::string mask = "C:\\DATEN\\*.dat";
   script({"b", key_return});
   const std::string path = select_file(mask);
@@ -313,7 +339,9 @@ TEST_F(SelectorTest, HostNamesBeyondDosAreShownShortAndStillOpen) {
   script({"l", key_return});
   const std::string other = select_file(mask);
   EXPECT_EQ(other, "c:\\daten\\l" + cp437("ó") + "dz~1.dat");
-  EXPECT_EQ(fs::path(dosfs_host_path(other)), daten / "\xC5\x82\xC3\xB3" "d\xC5\xBA.dat");
+  EXPECT_EQ(fs::path(dosfs_host_path(other)), daten /
+                                                  "\xC5\x82\xC3\xB3"
+                                                  "d\xC5\xBA.dat");
 }
 
 TEST(SplitPath, PartsPresentReplaceTheirOutputs) {
