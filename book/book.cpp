@@ -127,6 +127,9 @@ void save_data_file() {
     show_record_count(36, i);
   }
 
+  // The new file is whole on the disk before the old ones are touched.
+  file_flush();
+
   // One backup generation: the old ".bak" goes, the old ".dat" becomes the ".bak". A missing
   // file (first save of a name) and the other two harmless answers are not errors here.
   try {

@@ -790,10 +790,14 @@ void file_open_output(const std::string& dos_path) {
   channel.target = t.host_path;
 }
 
-void file_commit() {
+void file_flush() {
   if (channel.mode != Mode::output) raise_run_error(channel.mode == Mode::closed ? 52 : 54);
   flush_output();
   if (fsync(channel.fd) != 0) raise_errno(errno);
+}
+
+void file_commit() {
+  file_flush();
   if (close(channel.fd) != 0) {
     channel.fd = -1;
     raise_errno(errno);

@@ -79,6 +79,9 @@ void file_open_input(const std::string& dos_path);
 // file away and leaves the target as it was.
 void file_open_output(const std::string& dos_path);
 void file_commit();
+// Writes out what the new file holds so far and forces it to the disk, without letting it take
+// the target's place yet: a full disk shows here, before anything old is touched.
+void file_flush();
 // Opens for appending bytes (a printer destination that is a file, for instance).
 void file_open_append(const std::string& host_path);
 void file_close_all();

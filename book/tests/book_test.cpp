@@ -360,9 +360,9 @@ TEST_F(BookTest, ADoubleQuoteInAFieldIsStoredAsApostrophe) {
 }
 
 // A save that runs out of space never costs the data on disk. The file size limit makes every
-// write past it fail as a full disk does. A big book fails while its lines are written, before
-// the backup step, so both old files stay; a small one may fail only when the new file is
-// completed, after the old ".dat" became the ".bak", which then holds the previous data.
+// write past it fail as a full disk does. A big book fails while its lines are written, a small
+// one when the new file is forced to the disk; both before the backup step, so both old files
+// stay.
 TEST_F(BookTest, SaveThatFailsForLackOfSpaceKeepsThePreviousData) {
   const std::string old_data = read_bytes(fixture_path("book/tests/fixtures/fields.dat"));
   const std::string old_backup = "\"01\",\"01\",\"vorletzte Fassung\",\"\",\"\",\"\"\r\n\"\"\r\n";
@@ -370,11 +370,10 @@ TEST_F(BookTest, SaveThatFailsForLackOfSpaceKeepsThePreviousData) {
     int records;
     int entry_length;
     rlim_t limit;
-    bool both_old_files_stay;
   };
   const Case cases[] = {
-      {max_records, 51, 8192, true},
-      {max_records, 0, old_data.size() + 100, false},
+      {max_records, 51, 8192},
+      {max_records, 0, old_data.size() + 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records * (c.entry_length + 1));
@@ -402,16 +401,10 @@ TEST_F(BookTest, SaveThatFailsForLackOfSpaceKeepsThePreviousData) {
 
     EXPECT_EQ(error, 61);
     EXPECT_EQ(book.record_count, c.records) << "the book in memory is untouched";
-    if (c.both_old_files_stay) {
-      EXPECT_EQ(read_bytes(drive.host("termine.dat")), old_data);
-      EXPECT_EQ(read_bytes(drive.host("termine.bak")), old_backup);
-      EXPECT_EQ(drive.names(), (std::set<std::string>{"termine.dat", "termine.bak"}))
-          << "no half-written file stays behind";
-    } else {
-      const bool dat_kept = std::filesystem::exists(drive.host("termine.dat"));
-      EXPECT_EQ(read_bytes(drive.host(dat_kept ? "termine.dat" : "termine.bak")), old_data);
-      EXPECT_EQ(drive.names().size(), dat_kept ? 2u : 1u) << "no half-written file stays behind";
-    }
+    EXPECT_EQ(read_bytes(drive.host("termine.dat")), old_data);
+    EXPECT_EQ(read_bytes(drive.host("termine.bak")), old_backup);
+    EXPECT_EQ(drive.names(), (std::set<std::string>{"termine.dat", "termine.bak"}))
+        << "no half-written file stays behind";
     std::filesystem::remove(drive.host("termine.dat"));
     std::filesystem::remove(drive.host("termine.bak"));
   }
