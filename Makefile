@@ -19,9 +19,11 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# In the ready working directory drive C: is that directory, unless VUREDE_DRIVE_C says otherwise,
+# so that the delivered settings (data path "C:") find the sample data at once.
 run: build
 	./tools/prepare-run-dir $(BUILD) $(RUN_DIR)
-	cd $(RUN_DIR) && exec ./vurede
+	cd $(RUN_DIR) && VUREDE_DRIVE_C="$${VUREDE_DRIVE_C:-$$PWD}" exec ./vurede
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
