@@ -205,6 +205,32 @@ TEST_F(PerpetualCalendarScreen, EscAndTheRightMouseButtonLeave) {
   ASSERT_TRUE(pty_wait_text(*screen, "Programm - Info")) << pty_screen_dump(*screen);
 }
 
+// F1 hands the screen to the help viewer (or to the message that it cannot be started); after
+// ESC the calendar is back cell for cell and the month field is edited again.
+TEST_F(PerpetualCalendarScreen, HelpFromTheMonthFieldGivesTheScreenBack) {
+  start();
+  open_calendar();
+  std::vector<std::string> rows;
+  std::vector<std::string> colours;
+  for (int row = 1; row <= 25; ++row) {
+    rows.push_back(pty_row_text(*screen, row));
+    colours.push_back(pty_row_attributes(*screen, row));
+  }
+  keys({"F1"});
+  pty_wait_quiet(*screen, 500);
+  keys({"Esc"});
+  pty_wait_quiet(*screen, 500);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(pty_row_text(*screen, row), rows[static_cast<size_t>(row - 1)]) << "row " << row;
+    EXPECT_EQ(pty_row_attributes(*screen, row), colours[static_cast<size_t>(row - 1)])
+        << "row " << row;
+  }
+  EXPECT_EQ(pty_cursor(*screen).column, 57);
+  EXPECT_EQ(pty_cursor(*screen).row, 6);
+  enter("3", "1997");
+  expect_month(3, 1997);
+}
+
 TEST_F(PerpetualCalendarScreen, WeekdayDialogShowsTheWeekdayLine) {
   start();
   pty_send(*screen, "D");
