@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
   for (const auto& m : modes) {
     TermFrameOptions options;
     options.mode = m.mode;
-    Figure first = measure(options, iterations, [](TermFrameState&) { draw_main_screen(); },
-                           [] {});
+    Figure first = measure(
+        options, iterations, [](TermFrameState&) { draw_main_screen(); }, [] {});
     Figure open = measure(
         options, iterations,
         [&](TermFrameState& sent) {
@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
           draw_main_screen();
           settle(sent, options);
         },
-        [] { screen_set_cell(40, 12, ScreenCell{'7', 0x1F}); });
+        [] {
+          screen_set_cell(40, 12, ScreenCell{'7', 0x1F});
+        });
     Figure none = measure(
         options, iterations,
         [&](TermFrameState& sent) {
@@ -124,14 +126,16 @@ int main(int argc, char** argv) {
       std::snprintf(text, sizeof text, "%6zu B %8.1f us", f.bytes, f.microseconds);
       return std::string(text);
     };
-    std::printf("%-12s %22s %22s %22s %22s %14s\n", m.name, show(first).c_str(),
-                show(open).c_str(), show(close).c_str(), show(cell).c_str(),
+    std::printf("%-12s %22s %22s %22s %22s %14s\n", m.name, show(first).c_str(), show(open).c_str(),
+                show(close).c_str(), show(cell).c_str(),
                 (std::to_string(none.bytes) + " B").c_str());
     if (m.mode == ColourMode::colours16) {
       targets_met = first.bytes < 7000 && open.bytes < 2000 && cell.bytes < 30 && none.bytes == 0;
     }
   }
-  std::printf("targets in 16 colours (first frame < 7000 B, window open < 2000 B, one cell < 30 B, "
-              "no change 0 B): %s\n", targets_met ? "met" : "MISSED");
+  std::printf(
+      "targets in 16 colours (first frame < 7000 B, window open < 2000 B, one cell < 30 B, "
+      "no change 0 B): %s\n",
+      targets_met ? "met" : "MISSED");
   return targets_met ? 0 : 1;
 }

@@ -107,8 +107,8 @@ int term_xterm_index(int dos_colour) {
   return (dos_colour & 0x0A) | ((dos_colour & 1) << 2) | ((dos_colour >> 2) & 1);
 }
 
-ColourMode term_choose_colour_mode(const char* forced, const char* no_color,
-                                   const char* colorterm, const char* term) {
+ColourMode term_choose_colour_mode(const char* forced, const char* no_color, const char* colorterm,
+                                   const char* term) {
   std::string_view f = forced != nullptr ? forced : "";
   if (f == "truecolor" || f == "24bit") return ColourMode::truecolor;
   if (f == "256") return ColourMode::palette256;
@@ -137,8 +137,8 @@ void term_append_sgr(std::string& out, int last, unsigned char attribute, Colour
                      bool linux_console) {
   Rendition now = rendition_of(attribute, mode, linux_console);
   bool known = last >= 0;
-  Rendition before = known ? rendition_of(static_cast<unsigned char>(last), mode, linux_console)
-                           : Rendition{};
+  Rendition before =
+      known ? rendition_of(static_cast<unsigned char>(last), mode, linux_console) : Rendition{};
   if (known && before == now) return;
   switch (mode) {
     case ColourMode::truecolor:

@@ -17,8 +17,8 @@ int term_xterm_index(int dos_colour);
 
 // The colour mode for the environment values (each may be null): `forced` is VUREDE_COLOUR
 // ("truecolor", "24bit", "256", "16", "8", "mono"), then NO_COLOR, COLORTERM and TERM decide.
-ColourMode term_choose_colour_mode(const char* forced, const char* no_color,
-                                   const char* colorterm, const char* term);
+ColourMode term_choose_colour_mode(const char* forced, const char* no_color, const char* colorterm,
+                                   const char* term);
 
 // Whether TERM names the Linux console (8 colours, blink for bright backgrounds, no mouse).
 bool term_is_linux_console(const char* term);

@@ -25,7 +25,8 @@ const char ascii_look_alikes[257] =
 
 std::array<std::string, 256> build_ascii() {
   std::array<std::string, 256> table{};
-  for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = std::string(1, ascii_look_alikes[c]);
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<size_t>(c)] = std::string(1, ascii_look_alikes[c]);
   return table;
 }
 
@@ -85,9 +86,7 @@ const char* shape_sequence(CursorShape shape) {
 
 }  // namespace
 
-std::string_view term_glyph(unsigned char character, bool utf8) {
-  return glyphs(utf8)[character];
-}
+std::string_view term_glyph(unsigned char character, bool utf8) { return glyphs(utf8)[character]; }
 
 void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const CursorState& cursor,
                        const TermFrameOptions& options, std::string& out) {

@@ -15,9 +15,9 @@ std::deque<InputEvent> script;
 // Set by input_script_*: from then on the script answers, and running dry ends the test.
 bool script_in_use = false;
 
-std::string pending;           // bytes of a sequence not complete yet
+std::string pending;              // bytes of a sequence not complete yet
 long long incomplete_since = -1;  // when the decoder first asked to wait for the rest
-std::deque<InputEvent> queue;  // decoded, not yet returned
+std::deque<InputEvent> queue;     // decoded, not yet returned
 
 // One wait on the terminal; decodes what came. Keys that come while the window is too small are
 // dropped: the user cannot see what they would do.

@@ -16,9 +16,7 @@ constexpr char esc = '\x1b';
 // A sequence that grows past this without its final byte is noise, not a key.
 constexpr std::size_t longest_sequence = 64;
 
-std::string extended(int scan_code) {
-  return std::string(1, '\0') + static_cast<char>(scan_code);
-}
+std::string extended(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
 
 // Scan codes of the PC keyboard.
 enum Scan {
@@ -48,9 +46,7 @@ constexpr int mod_ctrl = 4;
 // Caps Lock and Num Lock do not change what a key means here.
 constexpr int mod_locks = 64 | 128;
 
-int modifier_bits(int parameter) {
-  return parameter <= 1 ? 0 : ((parameter - 1) & ~mod_locks);
-}
+int modifier_bits(int parameter) { return parameter <= 1 ? 0 : ((parameter - 1) & ~mod_locks); }
 
 void push_key(std::vector<InputEvent>& events, std::string key) {
   InputEvent event;
@@ -99,11 +95,19 @@ void push_modified(std::vector<InputEvent>& events, int code, int modifier_param
   if (ctrl || alt) return;
   bool shift = (mods & mod_shift) != 0;
   switch (code) {
-    case 13: push_char(events, 13); return;
-    case 27: push_char(events, 27); return;
-    case 9: push_key(events, shift ? extended(scan_shift_tab) : std::string(1, '\t')); return;
+    case 13:
+      push_char(events, 13);
+      return;
+    case 27:
+      push_char(events, 27);
+      return;
+    case 9:
+      push_key(events, shift ? extended(scan_shift_tab) : std::string(1, '\t'));
+      return;
     case 8:
-    case 127: push_char(events, 8); return;
+    case 127:
+      push_char(events, 8);
+      return;
     default:
       if (code >= 32 && code <= 0x10FFFF) push_code_point(events, static_cast<char32_t>(code));
   }
@@ -120,14 +124,17 @@ Parameters parse_parameters(const std::string& bytes, std::size_t from, std::siz
   Parameters p;
   std::size_t i = from;
   if (i < to && bytes[i] >= '<' && bytes[i] <= '?') p.prefix = bytes[i++];
-  bool in_sub = false;  // after ':' the kitty protocol's alternative codes follow; only the first counts
+  bool in_sub =
+      false;  // after ':' the kitty protocol's alternative codes follow; only the first counts
   if (i < to) p.count = 1;
   for (; i < to; ++i) {
     char c = bytes[i];
     if (c == ';') {
       in_sub = false;
-      if (p.count < 4) ++p.count;
-      else break;
+      if (p.count < 4)
+        ++p.count;
+      else
+        break;
     } else if (c == ':') {
       in_sub = true;
     } else if (c >= '0' && c <= '9' && !in_sub) {
@@ -180,23 +187,53 @@ void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>
   if (p.prefix != 0) return;
   int modifier = p.at(1);
   switch (final_byte) {
-    case 'A': push_cursor_key(events, scan_up, 0, modifier); return;
-    case 'B': push_cursor_key(events, scan_down, 0, modifier); return;
-    case 'C': push_cursor_key(events, scan_right, scan_ctrl_right, modifier); return;
-    case 'D': push_cursor_key(events, scan_left, scan_ctrl_left, modifier); return;
-    case 'H': push_cursor_key(events, scan_home, scan_ctrl_home, modifier); return;
-    case 'F': push_cursor_key(events, scan_end, scan_ctrl_end, modifier); return;
+    case 'A':
+      push_cursor_key(events, scan_up, 0, modifier);
+      return;
+    case 'B':
+      push_cursor_key(events, scan_down, 0, modifier);
+      return;
+    case 'C':
+      push_cursor_key(events, scan_right, scan_ctrl_right, modifier);
+      return;
+    case 'D':
+      push_cursor_key(events, scan_left, scan_ctrl_left, modifier);
+      return;
+    case 'H':
+      push_cursor_key(events, scan_home, scan_ctrl_home, modifier);
+      return;
+    case 'F':
+      push_cursor_key(events, scan_end, scan_ctrl_end, modifier);
+      return;
     // rxvt's Shift+cursor keys.
-    case 'a': push_key(events, extended(scan_up)); return;
-    case 'b': push_key(events, extended(scan_down)); return;
-    case 'c': push_key(events, extended(scan_right)); return;
-    case 'd': push_key(events, extended(scan_left)); return;
-    case 'Z': push_key(events, extended(scan_shift_tab)); return;
+    case 'a':
+      push_key(events, extended(scan_up));
+      return;
+    case 'b':
+      push_key(events, extended(scan_down));
+      return;
+    case 'c':
+      push_key(events, extended(scan_right));
+      return;
+    case 'd':
+      push_key(events, extended(scan_left));
+      return;
+    case 'Z':
+      push_key(events, extended(scan_shift_tab));
+      return;
     // F1, F2, F4 in the CSI form of newer xterms; CSI R would be a cursor position report.
-    case 'P': push_function_key(events, scan_f1, modifier); return;
-    case 'Q': push_function_key(events, scan_f1 + 1, modifier); return;
-    case 'S': push_function_key(events, scan_f1 + 3, modifier); return;
-    case 'u': push_modified(events, p.at(0), modifier); return;
+    case 'P':
+      push_function_key(events, scan_f1, modifier);
+      return;
+    case 'Q':
+      push_function_key(events, scan_f1 + 1, modifier);
+      return;
+    case 'S':
+      push_function_key(events, scan_f1 + 3, modifier);
+      return;
+    case 'u':
+      push_modified(events, p.at(0), modifier);
+      return;
     case '^':  // rxvt's Ctrl+Home and Ctrl+End
       if (p.at(0) == 7) push_key(events, extended(scan_ctrl_home));
       if (p.at(0) == 8) push_key(events, extended(scan_ctrl_end));
@@ -215,14 +252,30 @@ void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>
     case 8:
       push_cursor_key(events, scan_end, scan_ctrl_end, modifier);
       return;
-    case 2: push_cursor_key(events, scan_insert, 0, modifier); return;
-    case 3: push_cursor_key(events, scan_delete, 0, modifier); return;
-    case 5: push_cursor_key(events, scan_page_up, 0, modifier); return;
-    case 6: push_cursor_key(events, scan_page_down, 0, modifier); return;
-    case 11: case 12: case 13: case 14: case 15:  // rxvt's F1..F4, and F5 everywhere
+    case 2:
+      push_cursor_key(events, scan_insert, 0, modifier);
+      return;
+    case 3:
+      push_cursor_key(events, scan_delete, 0, modifier);
+      return;
+    case 5:
+      push_cursor_key(events, scan_page_up, 0, modifier);
+      return;
+    case 6:
+      push_cursor_key(events, scan_page_down, 0, modifier);
+      return;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:  // rxvt's F1..F4, and F5 everywhere
       push_function_key(events, scan_f1 + p.at(0) - 11, modifier);
       return;
-    case 17: case 18: case 19: case 20: case 21:  // F6..F10; 16 is skipped, as DEC had it
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:  // F6..F10; 16 is skipped, as DEC had it
       push_function_key(events, scan_f1 + 5 + p.at(0) - 17, modifier);
       return;
     case 27:  // xterm's modifyOtherKeys: CSI 27;mod;code~
@@ -236,18 +289,39 @@ void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>
 void interpret_ss3(const Parameters& p, char final_byte, std::vector<InputEvent>& events) {
   int modifier = p.at(p.count > 1 ? 1 : 0);
   switch (final_byte) {
-    case 'A': push_cursor_key(events, scan_up, 0, modifier); return;
-    case 'B': push_cursor_key(events, scan_down, 0, modifier); return;
-    case 'C': push_cursor_key(events, scan_right, scan_ctrl_right, modifier); return;
-    case 'D': push_cursor_key(events, scan_left, scan_ctrl_left, modifier); return;
-    case 'H': push_cursor_key(events, scan_home, scan_ctrl_home, modifier); return;
-    case 'F': push_cursor_key(events, scan_end, scan_ctrl_end, modifier); return;
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'A':
+      push_cursor_key(events, scan_up, 0, modifier);
+      return;
+    case 'B':
+      push_cursor_key(events, scan_down, 0, modifier);
+      return;
+    case 'C':
+      push_cursor_key(events, scan_right, scan_ctrl_right, modifier);
+      return;
+    case 'D':
+      push_cursor_key(events, scan_left, scan_ctrl_left, modifier);
+      return;
+    case 'H':
+      push_cursor_key(events, scan_home, scan_ctrl_home, modifier);
+      return;
+    case 'F':
+      push_cursor_key(events, scan_end, scan_ctrl_end, modifier);
+      return;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       push_function_key(events, scan_f1 + (final_byte - 'P'), modifier);
       return;
-    case 'M': push_char(events, 13); return;  // keypad Enter in application keypad mode
-    case 'c': push_key(events, extended(scan_ctrl_right)); return;  // rxvt's Ctrl+cursor keys
-    case 'd': push_key(events, extended(scan_ctrl_left)); return;
+    case 'M':
+      push_char(events, 13);
+      return;  // keypad Enter in application keypad mode
+    case 'c':
+      push_key(events, extended(scan_ctrl_right));
+      return;  // rxvt's Ctrl+cursor keys
+    case 'd':
+      push_key(events, extended(scan_ctrl_left));
+      return;
     default:
       return;
   }
@@ -288,7 +362,10 @@ Step scan_sequence(const std::string& bytes, std::size_t from, std::size_t& end,
 
 Step parse_utf8(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events) {
   unsigned char b = static_cast<unsigned char>(bytes[pos]);
-  int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
+  int extra = b >= 0xF0 && b <= 0xF4  ? 3
+              : b >= 0xE0 && b < 0xF0 ? 2
+              : b >= 0xC2 && b < 0xE0 ? 1
+                                      : -1;
   if (extra < 0) {
     ++pos;  // not a lead byte: dropped
     return Step::done;
@@ -390,9 +467,14 @@ Step parse_one(const std::string& bytes, std::size_t& pos, std::vector<InputEven
   if (b >= 0x80) return parse_utf8(bytes, pos, events);
   ++pos;
   switch (b) {
-    case 0x00: return Step::done;  // Ctrl+Space: no key
-    case 0x7F: push_char(events, 8); return Step::done;  // the Backspace key of every terminal
-    default: push_char(events, b); return Step::done;   // 0A (Ctrl+J) is Ctrl+Return: 10
+    case 0x00:
+      return Step::done;  // Ctrl+Space: no key
+    case 0x7F:
+      push_char(events, 8);
+      return Step::done;  // the Backspace key of every terminal
+    default:
+      push_char(events, b);
+      return Step::done;  // 0A (Ctrl+J) is Ctrl+Return: 10
   }
 }
 

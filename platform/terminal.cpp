@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/mman.h>
 #include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -72,6 +73,39 @@ bool notice_shown = false;
 
 void (*hangup_hook)() = nullptr;
 
+// While the screen is ours, what the program writes to stderr (when that is the terminal) goes
+// to a memory file and is shown after the terminal is given back, instead of into the frame.
+int real_stderr = -1;
+int stderr_buffer = -1;
+volatile sig_atomic_t stderr_held = 0;
+
+void hold_stderr() {
+  if (stderr_held != 0 || !isatty(STDERR_FILENO)) return;
+  if (real_stderr < 0) real_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (stderr_buffer < 0) stderr_buffer = memfd_create("vurede-stderr", MFD_CLOEXEC);
+  if (real_stderr < 0 || stderr_buffer < 0) return;
+  std::fflush(stderr);
+  if (dup2(stderr_buffer, STDERR_FILENO) >= 0) stderr_held = 1;
+}
+
+// Async-signal-safe: used by the handlers too.
+void release_stderr() {
+  if (stderr_held == 0) return;
+  stderr_held = 0;
+  dup2(real_stderr, STDERR_FILENO);
+  char buffer[1024];
+  off_t offset = 0;
+  for (;;) {
+    ssize_t n = pread(stderr_buffer, buffer, sizeof buffer, offset);
+    if (n <= 0) break;
+    offset += n;
+    ssize_t ignored = ::write(STDERR_FILENO, buffer, static_cast<size_t>(n));
+    (void)ignored;
+  }
+  int ignored = ftruncate(stderr_buffer, 0);
+  (void)ignored;
+}
+
 void write_all(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size() && tty >= 0) {
@@ -93,6 +127,7 @@ void emergency_restore() {
   ssize_t ignored = ::write(tty, end_sequence.data(), end_sequence.size());
   (void)ignored;
   tcsetattr(tty, TCSAFLUSH, &saved_settings);
+  release_stderr();
 }
 
 [[noreturn]] void reraise(int signal_number) {
@@ -155,8 +190,8 @@ void set_raw_mode() {
   // cfmakeraw: Return stays CR (13) and Ctrl+J LF (10); Ctrl+S, Ctrl+Q, Ctrl+C, Ctrl+Z, Ctrl+V
   // and Ctrl+O arrive as bytes. Flushing drops what was typed before in cooked mode, where a
   // Return had already become LF.
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                         IXON);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -196,7 +231,9 @@ void drain_input() {
   for (;;) {
     long long left = deadline - term_now_ms();
     if (left <= 0) return;
-    struct pollfd fd {tty, POLLIN, 0};
+    struct pollfd fd {
+      tty, POLLIN, 0
+    };
     int n = poll(&fd, 1, static_cast<int>(left));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || (fd.revents & POLLIN) == 0) return;
@@ -216,6 +253,8 @@ void give_back() {
   write_all(end_sequence);
   drain_input();
   tcsetattr(tty, TCSADRAIN, &saved_settings);
+  std::fflush(stderr);
+  release_stderr();
 }
 
 bool locale_is_utf8() {
@@ -253,7 +292,9 @@ ColourMode mode_from_environment() {
 
 void show_size_notice() {
   std::string text = "Bitte das Fenster auf mindestens 80 x 25 Zeichen ";
-  text += options.utf8 ? "vergr\xc3\xb6\xc3\x9f" "ern" : "vergroessern";
+  text += options.utf8 ? "vergr\xc3\xb6\xc3\x9f"
+                         "ern"
+                       : "vergroessern";
   text += " (jetzt " + std::to_string(columns) + " x " + std::to_string(rows) + ").";
   write_all("\x1b[0m\x1b[2J\x1b[?25l\x1b[H" + text);
   notice_shown = true;
@@ -352,6 +393,7 @@ bool term_start(std::string& refusal) {
   }
   send_modes();
   read_size();
+  hold_stderr();
   return true;
 }
 
@@ -399,6 +441,7 @@ void term_resume() {
   // The child has drawn its own screen (and may have switched modes): everything is sent again.
   send_modes();
   read_size();
+  hold_stderr();
 }
 
 ColourMode term_colour_mode() { return active ? options.mode : mode_from_environment(); }
@@ -429,7 +472,9 @@ TermWake term_wait_input(int timeout_ms, bool read_tty, std::string& bytes) {
         break;
       }
       bytes.append(buffer, static_cast<std::size_t>(got));
-      struct pollfd more {tty, POLLIN, 0};
+      struct pollfd more {
+        tty, POLLIN, 0
+      };
       if (poll(&more, 1, 0) <= 0 || (more.revents & POLLIN) == 0) break;
     }
     // The terminal hung up (its window closed): as SIGHUP, unsaved work goes to the hook.

@@ -37,8 +37,9 @@ TEST(ColourModes, ChosenFromTheEnvironment) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(term_choose_colour_mode(c.forced, c.no_color, c.colorterm, c.term), c.mode)
-        << "VUREDE_COLOUR=" << (c.forced ? c.forced : "-") << " NO_COLOR="
-        << (c.no_color ? c.no_color : "-") << " COLORTERM=" << (c.colorterm ? c.colorterm : "-")
+        << "VUREDE_COLOUR=" << (c.forced ? c.forced : "-")
+        << " NO_COLOR=" << (c.no_color ? c.no_color : "-")
+        << " COLORTERM=" << (c.colorterm ? c.colorterm : "-")
         << " TERM=" << (c.term ? c.term : "-");
   }
 }

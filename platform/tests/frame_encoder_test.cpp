@@ -54,31 +54,53 @@ TEST(FrameEncoder, ChangedCellsOnly) {
   const ChangeCase cases[] = {
       {"one cell", ColourMode::colours16, {{{40, 12}, {'A', 0x1F}}}, "\x1b[12;40H\x1b[97;44mA"},
       {"same rendition: no SGR", ColourMode::colours16, {{{5, 3}, {'x', 0x07}}}, "\x1b[3;5Hx"},
-      {"column 1 and the home cell", ColourMode::colours16,
-       {{{1, 1}, {'a', 0x07}}, {{1, 7}, {'b', 0x07}}}, "\x1b[Ha\x1b[7Hb"},
-      {"attribute change mid-row", ColourMode::colours16,
+      {"column 1 and the home cell",
+       ColourMode::colours16,
+       {{{1, 1}, {'a', 0x07}}, {{1, 7}, {'b', 0x07}}},
+       "\x1b[Ha\x1b[7Hb"},
+      {"attribute change mid-row",
+       ColourMode::colours16,
        {{{10, 3}, {'a', 0x07}}, {{11, 3}, {'b', 0x70}}, {{12, 3}, {'c', 0x74}}},
-       "\x1b[3;10Ha\x1b[30;47mb\x1b[31m" "c"},
-      {"short gap sent again", ColourMode::colours16,
-       {{{10, 3}, {'x', 0x07}}, {{12, 3}, {'y', 0x07}}}, "\x1b[3;10Hx y"},
-      {"long gap jumped on the same row", ColourMode::colours16,
-       {{{10, 3}, {'x', 0x07}}, {{30, 3}, {'y', 0x07}}}, "\x1b[3;10Hx\x1b[30Gy"},
-      {"next row", ColourMode::colours16, {{{80, 3}, {'x', 0x07}}, {{1, 4}, {'y', 0x07}}},
+       "\x1b[3;10Ha\x1b[30;47mb\x1b[31m"
+       "c"},
+      {"short gap sent again",
+       ColourMode::colours16,
+       {{{10, 3}, {'x', 0x07}}, {{12, 3}, {'y', 0x07}}},
+       "\x1b[3;10Hx y"},
+      {"long gap jumped on the same row",
+       ColourMode::colours16,
+       {{{10, 3}, {'x', 0x07}}, {{30, 3}, {'y', 0x07}}},
+       "\x1b[3;10Hx\x1b[30Gy"},
+      {"next row",
+       ColourMode::colours16,
+       {{{80, 3}, {'x', 0x07}}, {{1, 4}, {'y', 0x07}}},
        "\x1b[3;80Hx\x1b[4Hy"},
       {"box character", ColourMode::colours16, {{{2, 2}, {201, 0x07}}}, "\x1b[2;2H\xe2\x95\x94"},
       {"control-range glyph", ColourMode::colours16, {{{2, 2}, {21, 0x07}}}, "\x1b[2;2H\xc2\xa7"},
       {"code 0 is a blank", ColourMode::colours16, {{{2, 2}, {0, 0x07}}}, "\x1b[2;2H "},
-      {"bright background, 16", ColourMode::colours16, {{{2, 2}, {' ', 0xF0}}},
+      {"bright background, 16",
+       ColourMode::colours16,
+       {{{2, 2}, {' ', 0xF0}}},
        "\x1b[2;2H\x1b[30;107m "},
-      {"256 colours", ColourMode::palette256, {{{2, 2}, {'A', 0x1F}}},
+      {"256 colours",
+       ColourMode::palette256,
+       {{{2, 2}, {'A', 0x1F}}},
        "\x1b[2;2H\x1b[38;5;231m\x1b[48;5;19mA"},
-      {"24-bit, brown", ColourMode::truecolor, {{{2, 2}, {'A', 0x6E}}},
+      {"24-bit, brown",
+       ColourMode::truecolor,
+       {{{2, 2}, {'A', 0x6E}}},
        "\x1b[2;2H\x1b[38;2;255;255;85m\x1b[48;2;170;85;0mA"},
-      {"8 colours: bright foreground is bold, bold off needs a reset", ColourMode::colours8,
+      {"8 colours: bright foreground is bold, bold off needs a reset",
+       ColourMode::colours8,
        {{{2, 2}, {'a', 0x1E}}, {{3, 2}, {'b', 0x16}}, {{4, 2}, {'c', 0x9F}}},
-       "\x1b[2;2H\x1b[33;44;1ma\x1b[0;33;44mb\x1b[37;1m" "c"},
-      {"monochrome: a reset before every change", ColourMode::monochrome,
-       {{{2, 2}, {'a', 0x70}}, {{3, 2}, {'b', 0x0F}}, {{4, 2}, {'c', 0x01}}, {{5, 2}, {'d', 0x7F}},
+       "\x1b[2;2H\x1b[33;44;1ma\x1b[0;33;44mb\x1b[37;1m"
+       "c"},
+      {"monochrome: a reset before every change",
+       ColourMode::monochrome,
+       {{{2, 2}, {'a', 0x70}},
+        {{3, 2}, {'b', 0x0F}},
+        {{4, 2}, {'c', 0x01}},
+        {{5, 2}, {'d', 0x7F}},
         {{6, 2}, {'e', 0x17}}},
        "\x1b[2;2H\x1b[0;7ma\x1b[0;1mb\x1b[0;4mc\x1b[0;1;7md\x1b[0me"},
   };
@@ -87,7 +109,8 @@ TEST(FrameEncoder, ChangedCellsOnly) {
     options.mode = c.mode;
     Cells cells{};
     TermFrameState sent = settled(options, cells);
-    for (const auto& [position, cell] : c.changes) at(cells, position.first, position.second) = cell;
+    for (const auto& [position, cell] : c.changes)
+      at(cells, position.first, position.second) = cell;
     std::string out;
     term_encode_frame(sent, cells.data(), CursorState{}, options, out);
     EXPECT_EQ(printable(out), printable(c.bytes)) << c.what;
@@ -147,7 +170,8 @@ TEST(FrameEncoder, AsciiLookAlikesWithoutUtf8) {
   const std::string box = cp437("╔═╗║╚╝┌─┐│└┘▓░█äÖß§≡■");
   for (size_t i = 0; i < 256; ++i) {
     EXPECT_EQ(term_glyph(static_cast<unsigned char>(i), false).size(), 1u) << i;
-    unsigned char g = static_cast<unsigned char>(term_glyph(static_cast<unsigned char>(i), false)[0]);
+    unsigned char g =
+        static_cast<unsigned char>(term_glyph(static_cast<unsigned char>(i), false)[0]);
     EXPECT_TRUE(g >= 0x20 && g < 0x7F) << i;
   }
   std::string shown;
@@ -182,8 +206,10 @@ struct ModeCase {
 };
 
 const ModeCase modes[] = {
-    {"truecolor", ColourMode::truecolor, false}, {"256", ColourMode::palette256, false},
-    {"16", ColourMode::colours16, false},        {"8", ColourMode::colours8, false},
+    {"truecolor", ColourMode::truecolor, false},
+    {"256", ColourMode::palette256, false},
+    {"16", ColourMode::colours16, false},
+    {"8", ColourMode::colours8, false},
     {"8 on the Linux console", ColourMode::colours8, true},
     {"monochrome", ColourMode::monochrome, false},
 };
@@ -193,7 +219,8 @@ const ModeCase modes[] = {
 TEST(FrameEncoder, NeverDefaultColoursNorBlink) {
   for (const auto& m : modes) {
     Cells cells{};
-    for (int i = 0; i < 2000; ++i) cells[static_cast<size_t>(i)] = {'A', static_cast<unsigned char>(i % 256)};
+    for (int i = 0; i < 2000; ++i)
+      cells[static_cast<size_t>(i)] = {'A', static_cast<unsigned char>(i % 256)};
     TermFrameOptions options{m.mode, true, m.linux_console};
     TermFrameState sent;
     std::string out;
@@ -239,7 +266,8 @@ const unsigned vga_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 
                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 const int xterm_index[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-const int cube_index[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+const int cube_index[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                            240, 63, 83, 87, 203, 207, 227, 231};
 
 int indexed(const VTermColor& colour) {
   return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
@@ -256,10 +284,11 @@ std::string colour_fault(const VTermScreenCell& c, unsigned char attribute, cons
   int bg = attribute >> 4;
   char text[160];
   auto fault = [&](const char* what) {
-    std::snprintf(text, sizeof text, "%s: attribute %02X shows fg idx %d rgb %06X, bg idx %d rgb "
+    std::snprintf(text, sizeof text,
+                  "%s: attribute %02X shows fg idx %d rgb %06X, bg idx %d rgb "
                   "%06X, bold %u blink %u underline %u reverse %u",
-                  what, attribute, indexed(c.fg), rgb(c.fg), indexed(c.bg), rgb(c.bg),
-                  c.attrs.bold, c.attrs.blink, c.attrs.underline, c.attrs.reverse);
+                  what, attribute, indexed(c.fg), rgb(c.fg), indexed(c.bg), rgb(c.bg), c.attrs.bold,
+                  c.attrs.blink, c.attrs.underline, c.attrs.reverse);
     return std::string(text);
   };
   switch (m.mode) {
@@ -268,8 +297,7 @@ std::string colour_fault(const VTermScreenCell& c, unsigned char attribute, cons
       if (c.attrs.bold || c.attrs.blink || c.attrs.reverse) return fault("attributes");
       return "";
     case ColourMode::palette256:
-      if (indexed(c.fg) != cube_index[fg] || indexed(c.bg) != cube_index[bg])
-        return fault("index");
+      if (indexed(c.fg) != cube_index[fg] || indexed(c.bg) != cube_index[bg]) return fault("index");
       if (c.attrs.bold || c.attrs.blink || c.attrs.reverse) return fault("attributes");
       return "";
     case ColourMode::colours16:
@@ -316,8 +344,7 @@ void check_through_emulator(const Cells& before, const Cells& cells, const ModeC
       VTermScreenCell got = emulator.cell(column, row);
       if (got.chars[0] != cp437_to_unicode(want.character) || got.chars[1] != 0) {
         ADD_FAILURE() << m.name << ", " << screen_name << ": cell " << column << "," << row
-                      << " code " << int{want.character} << " shows U+" << std::hex
-                      << got.chars[0];
+                      << " code " << int{want.character} << " shows U+" << std::hex << got.chars[0];
         ++faults;
       }
       std::string fault = colour_fault(got, want.attribute, m);
@@ -339,7 +366,8 @@ TEST(FrameEncoderThroughEmulator, AllCharactersAndAllAttributesInEveryMode) {
     characters[k] = {static_cast<unsigned char>(i % 256), 0x1F};
     attributes[k] = {static_cast<unsigned char>('A' + i % 26), static_cast<unsigned char>(i % 256)};
     // Every character on every attribute, in another order than both.
-    mixed[k] = {static_cast<unsigned char>((i * 7) % 256), static_cast<unsigned char>((i * 13) % 256)};
+    mixed[k] = {static_cast<unsigned char>((i * 7) % 256),
+                static_cast<unsigned char>((i * 13) % 256)};
   }
   Cells blank{};
   for (const auto& m : modes) {

@@ -113,7 +113,10 @@ const Case cases[] = {
     {"Alt+X, kitty", "\x1b[120;3u", "00 2D"},
     {"Alt+X, modifyOtherKeys", "\x1b[27;3;120~", "00 2D"},
     {"Alt+X, xterm's eight-bit meta (U+00F8)", "\xc3\xb8", "00 2D"},
-    {"Alt+A is no key", "\x1b" "a", ""},
+    {"Alt+A is no key",
+     "\x1b"
+     "a",
+     ""},
     {"Esc before Return", "\x1b\r", "1B | 0D"},
     // Typed text
     {"plain letters", "aZ9 ", "61 | 5A | 39 | 20"},
@@ -178,8 +181,8 @@ TEST(KeyDecoder, SplitAtEveryPoint) {
       pending += c.bytes.substr(cut);
       bool incomplete = term_decode_input(pending, false, events);
       EXPECT_FALSE(incomplete) << c.what;
-      EXPECT_EQ(describe(events), c.keys) << c.what << ": " << printable(c.bytes) << " cut at "
-                                          << cut;
+      EXPECT_EQ(describe(events), c.keys)
+          << c.what << ": " << printable(c.bytes) << " cut at " << cut;
     }
   }
 }
@@ -191,14 +194,9 @@ TEST(KeyDecoder, TimedOutFragments) {
     const char* waiting;  // events before the timeout
     const char* forced;   // events after it
   } force_cases[] = {
-      {"\x1b", "", "1B"},
-      {"\x1b\x1b", "1B", "1B | 1B"},
-      {"\x1b[", "", "1B | 5B"},
-      {"\x1bO", "", "1B | 4F"},
-      {"a\x1b[1;5", "61", "61"},
-      {"\x1b[<0;19;1", "", ""},
-      {"\xc3", "", ""},
-      {"\x1b]11;rgb:00", "", ""},
+      {"\x1b", "", "1B"},       {"\x1b\x1b", "1B", "1B | 1B"}, {"\x1b[", "", "1B | 5B"},
+      {"\x1bO", "", "1B | 4F"}, {"a\x1b[1;5", "61", "61"},     {"\x1b[<0;19;1", "", ""},
+      {"\xc3", "", ""},         {"\x1b]11;rgb:00", "", ""},
   };
   for (const auto& c : force_cases) {
     std::string pending = c.bytes;
