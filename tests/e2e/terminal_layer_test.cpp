@@ -1,0 +1,92 @@
+// The terminal layer on a pty: a crash gives the terminal back with what went to stderr shown
+// after it, a child program gets the normal screen and the frame comes back whole, and a larger
+// terminal shows the 80 x 25 frame at the top left with the rest blank.
+#include "tests/harness/pty_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/wait.h>
+
+#include "platform/cp437.h"
+
+namespace {
+
+PtyHandle start_check_driver(int columns = 80, int rows = 25) {
+  PtyOptions options;
+  options.program = pty_built_program("tests/term_check_driver");
+  options.columns = columns;
+  options.rows = rows;
+  PtyHandle driver{pty_start(options)};
+  if (driver && !pty_wait_text(*driver, cp437("Prüfung"))) {
+    ADD_FAILURE() << "the driver did not draw its screen:\n" << pty_screen_dump(*driver);
+    return nullptr;
+  }
+  return driver;
+}
+
+TEST(TerminalLayer, AbortRestoresTheTerminalAndShowsStderrAfterwards) {
+  PtyHandle driver = start_check_driver();
+  ASSERT_TRUE(driver);
+  PtyScreen& s = *driver;
+  const std::string message = "stderr while the screen is taken";
+  EXPECT_EQ(pty_output_log(s).find(message), std::string::npos)
+      << "stderr was written into the frame";
+  pty_send(s, "a");
+  int status = 0;
+  ASSERT_TRUE(pty_wait_exit(s, status));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << "status " << status;
+  EXPECT_FALSE(pty_altscreen(s));
+  EXPECT_TRUE(pty_cursor(s).visible);
+  EXPECT_EQ(pty_tty_settings(s), pty_initial_tty_settings(s));
+  const std::string& log = pty_output_log(s);
+  size_t left = log.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(log.find(message, left), std::string::npos) << "stderr not shown after the restore";
+}
+
+TEST(TerminalLayer, ChildGetsTheNormalScreenAndTheFrameComesBackWhole) {
+  PtyHandle driver = start_check_driver();
+  ASSERT_TRUE(driver);
+  PtyScreen& s = *driver;
+  size_t before = pty_output_log(s).size();
+  pty_send(s, "s");
+  ASSERT_TRUE(pty_wait_text(s, "Taste: 73")) << pty_screen_dump(s);
+  std::string handover = pty_output_log(s).substr(before);
+  size_t left = handover.find("\x1b[?1049l");
+  size_t back = handover.find("\x1b[?1049h");
+  ASSERT_NE(left, std::string::npos) << "the child did not get the normal screen";
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_LT(left, back);
+  // Everything is sent again after the child, not only what the program changed.
+  EXPECT_NE(handover.find("\u2554", back), std::string::npos) << "the frame was not sent again";
+  EXPECT_TRUE(pty_altscreen(s));
+  EXPECT_EQ(pty_cell(s, 1, 1).unicode, U'▓');
+  EXPECT_EQ(pty_cell(s, 10, 5).unicode, U'╔');
+  EXPECT_EQ(pty_cell(s, 80, 25).attribute(), 0x17);
+  pty_send(s, "q");
+  int status = 0;
+  ASSERT_TRUE(pty_wait_exit(s, status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(pty_tty_settings(s), pty_initial_tty_settings(s));
+}
+
+TEST(TerminalLayer, LargerTerminalShowsTheFrameTopLeftAndTheRestBlank) {
+  PtyHandle driver = start_check_driver(100, 30);
+  ASSERT_TRUE(driver);
+  PtyScreen& s = *driver;
+  EXPECT_EQ(pty_cell(s, 1, 1).attribute(), 0x17);
+  EXPECT_EQ(pty_cell(s, 80, 25).attribute(), 0x17);
+  for (auto [column, row] :
+       {std::pair{81, 1}, std::pair{100, 25}, std::pair{1, 26}, std::pair{100, 30}}) {
+    PtyCell cell = pty_cell(s, column, row);
+    EXPECT_EQ(cell.unicode, U' ') << column << "," << row;
+    EXPECT_EQ(cell.background, -1) << column << "," << row << ": not the terminal's own blank";
+  }
+  pty_send(s, "q");
+  int status = 0;
+  EXPECT_TRUE(pty_wait_exit(s, status));
+}
+
+}  // namespace
