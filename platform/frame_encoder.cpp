@@ -78,9 +78,12 @@ void append_move(std::string& out, const TermFrameState& sent, int column, int r
   out += 'H';
 }
 
-const char* shape_sequence(CursorShape shape) {
-  // DECSCUSR (a blank before q). The old text cursor blinked: a blinking underline for insert
-  // (scan lines 7 to 7), a blinking block for overwrite (4 to 7; terminals have no half block).
+const char* shape_sequence(CursorShape shape, bool linux_console) {
+  // The Linux console has its own cursor sizes (CSI ? n c): 2 underline, 4 lower half, which is
+  // just what the old scan lines 7 to 7 and 4 to 7 were.
+  if (linux_console) return shape == CursorShape::overwrite ? "\x1b[?4c" : "\x1b[?2c";
+  // Elsewhere DECSCUSR (a blank before q). The old text cursor blinked: a blinking underline for
+  // insert, a blinking block for overwrite (terminals have no half block).
   return shape == CursorShape::overwrite ? "\x1b[1 q" : "\x1b[3 q";
 }
 
@@ -102,7 +105,7 @@ void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const Cursor
     // Written as invisible first, so that the terminal does not show the cursor moving about.
     out += "\x1b[?25l";
     sent.cursor_visible = false;
-    out += shape_sequence(cursor.shape);
+    out += shape_sequence(cursor.shape, options.linux_console);
     sent.cursor_shape = cursor.shape;
   }
   bool hide_first = sent.cursor_visible && !cursor.visible;
@@ -150,7 +153,7 @@ void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const Cursor
     }
   }
   if (sent.cursor_shape != cursor.shape) {
-    out += shape_sequence(cursor.shape);
+    out += shape_sequence(cursor.shape, options.linux_console);
     sent.cursor_shape = cursor.shape;
   }
   if (cursor.visible) {

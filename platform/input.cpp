@@ -71,7 +71,6 @@ bool input_wait(InputEvent& event, int timeout_ms) {
     }
     wait_and_decode(wait);
     if (deadline >= 0 && term_now_ms() >= deadline && queue.empty() && incomplete_since < 0) {
-      term_flush();
       return false;
     }
   }

@@ -40,6 +40,12 @@ constexpr std::string_view start_sequence =
 // Everything of start_sequence and of the mouse undone, in reverse order.
 constexpr std::string_view end_sequence =
     "\x1b[?1006l\x1b[?1003l\x1b[<u\x1b[>4m\x1b[?1036r\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The Linux console takes its cursor size back with CSI ? 0 c instead of DECSCUSR.
+constexpr std::string_view end_sequence_linux =
+    "\x1b[?1006l\x1b[?1003l\x1b[<u\x1b[>4m\x1b[?1036r\x1b[0m\x1b[?0c\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// The one that applies, chosen at start; read by the signal handlers too.
+std::string_view active_end_sequence = end_sequence;
 
 constexpr std::string_view mouse_on_sequence = "\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view mouse_off_sequence = "\x1b[?1006l\x1b[?1003l";
@@ -124,7 +130,7 @@ void write_all(std::string_view bytes) {
 void emergency_restore() {
   if (owned == 0) return;
   owned = 0;
-  ssize_t ignored = ::write(tty, end_sequence.data(), end_sequence.size());
+  ssize_t ignored = ::write(tty, active_end_sequence.data(), active_end_sequence.size());
   (void)ignored;
   tcsetattr(tty, TCSAFLUSH, &saved_settings);
   release_stderr();
@@ -250,7 +256,7 @@ void drain_input() {
 
 void give_back() {
   owned = 0;
-  write_all(end_sequence);
+  write_all(active_end_sequence);
   drain_input();
   tcsetattr(tty, TCSADRAIN, &saved_settings);
   std::fflush(stderr);
@@ -379,14 +385,16 @@ bool term_start(std::string& refusal) {
   options.mode = mode_from_environment();
   options.utf8 = locale_is_utf8();
   options.linux_console = term_is_linux_console(term);
+  active_end_sequence = options.linux_console ? end_sequence_linux : end_sequence;
   mouse_capable = term_is_xterm_like(term);
   frame = TermFrameState{};
   pending_hangup = 0;
+  // Owned before raw mode, so that a signal in between still gives the terminal back.
+  owned = 1;
   install_handlers();
   set_raw_mode();
   active = true;
   suspended = false;
-  owned = 1;
   if (!exit_hook_registered) {
     std::atexit(term_end);
     exit_hook_registered = true;

@@ -147,6 +147,15 @@ TEST(FrameEncoder, CursorVisibilityPositionAndShape) {
   std::string out;
   term_encode_frame(sent, cells.data(), {99, 99, true, CursorShape::insert}, options, out);
   EXPECT_EQ(printable(out), printable("\x1b[Hz\x1b[25;80H"));
+
+  // The Linux console sizes its cursor with CSI ? n c and would not know DECSCUSR.
+  TermFrameOptions console{ColourMode::colours8, true, true};
+  TermFrameState console_sent = settled(console, cells);
+  std::string shapes;
+  term_encode_frame(console_sent, cells.data(), {1, 1, true, CursorShape::overwrite}, console,
+                    shapes);
+  term_encode_frame(console_sent, cells.data(), {1, 1, true, CursorShape::insert}, console, shapes);
+  EXPECT_EQ(printable(shapes), printable("\x1b[?4c\x1b[H\x1b[?25h\x1b[?2c"));
 }
 
 // After a child program or a resize everything is sent again, from a cleared terminal.
