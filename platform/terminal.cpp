@@ -14,15 +14,16 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/mman.h>
 #include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "platform/colour_modes.h"
+#include "platform/cp437.h"
 #include "platform/frame_encoder.h"
 #include "platform/screen.h"
 #include "platform/term_io.h"
@@ -108,8 +109,10 @@ void release_stderr() {
     ssize_t ignored = ::write(STDERR_FILENO, buffer, static_cast<size_t>(n));
     (void)ignored;
   }
+  // Emptied for the next time; the write position is shared with the held descriptor.
   int ignored = ftruncate(stderr_buffer, 0);
   (void)ignored;
+  lseek(stderr_buffer, 0, SEEK_SET);
 }
 
 void write_all(std::string_view bytes) {
@@ -297,10 +300,10 @@ ColourMode mode_from_environment() {
 }
 
 void show_size_notice() {
-  std::string text = "Bitte das Fenster auf mindestens 80 x 25 Zeichen ";
-  text += options.utf8 ? "vergr\xc3\xb6\xc3\x9f"
-                         "ern"
-                       : "vergroessern";
+  static const std::string request =
+      utf8_from_cp437(cp437("Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern"));
+  std::string text =
+      options.utf8 ? request : "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergroessern";
   text += " (jetzt " + std::to_string(columns) + " x " + std::to_string(rows) + ").";
   write_all("\x1b[0m\x1b[2J\x1b[?25l\x1b[H" + text);
   notice_shown = true;

@@ -46,6 +46,26 @@ TEST(TerminalLayer, AbortRestoresTheTerminalAndShowsStderrAfterwards) {
   EXPECT_NE(log.find(message, left), std::string::npos) << "stderr not shown after the restore";
 }
 
+// TERM and HUP run the hangup hook first (at the program's wait, not inside the handler); INT
+// and QUIT only give the terminal back. Every one ends the program by its own signal.
+TEST(TerminalLayer, TerminatingSignalsRunTheHookWhereDueAndRestore) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    PtyHandle driver = start_check_driver();
+    ASSERT_TRUE(driver);
+    PtyScreen& s = *driver;
+    kill(pty_pid(s), signal_number);
+    int status = 0;
+    ASSERT_TRUE(pty_wait_exit(s, status)) << signal_number;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+        << signal_number << ": status " << status;
+    EXPECT_FALSE(pty_altscreen(s)) << signal_number;
+    EXPECT_EQ(pty_tty_settings(s), pty_initial_tty_settings(s)) << signal_number;
+    bool hook_due = signal_number == SIGTERM || signal_number == SIGHUP;
+    bool hook_ran = pty_output_log(s).find("hangup hook ran") != std::string::npos;
+    EXPECT_EQ(hook_ran, hook_due) << signal_number;
+  }
+}
+
 TEST(TerminalLayer, ChildGetsTheNormalScreenAndTheFrameComesBackWhole) {
   PtyHandle driver = start_check_driver();
   ASSERT_TRUE(driver);

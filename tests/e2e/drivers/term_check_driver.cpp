@@ -1,6 +1,7 @@
 // A small program over the terminal layer for checks by hand and by the end-to-end tests: draws a
 // frame, writes a line to stderr while the screen is taken, shows each key's text in hex and ends
-// on "q" normally, on "a" with abort(), on "s" through a child shell command ("true").
+// on "q" normally, on "a" with abort(), on "s" through a child shell command ("true"). Its
+// hangup hook (SIGTERM, SIGHUP) writes a line to stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +24,8 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
+void hangup_hook() { std::fputs("hangup hook ran\n", stderr); }
+
 }  // namespace
 
 int main() {
@@ -31,6 +34,7 @@ int main() {
     std::fprintf(stderr, "%s\n", refusal.c_str());
     return 2;
   }
+  term_set_hangup_hook(hangup_hook);
   fill_background(1, 25, 0x17);
   draw_window(10, 5, 60, 8, cp437(" Prüfung "), 0x1E, 0x1F, 4, 1);
   put_text(12, 7, cp437("q Ende, a Abbruch, s Kindprogramm"), 0x1F);
