@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/run_error.h"
 #include "shell/header_box.h"
 #include "shell/modules.h"
 #include "toolkit/boxes.h"
@@ -74,6 +75,12 @@ void load_dialog() {
   show_status_line(1, top);
   show_status_line(25, bottom);
   std::string mask = book.data_path + "\\*.dat";
+  // A data path on an empty drive fails as the listing of its files always did: error 71,
+  // reported by the error handler, rather than a selector that opens elsewhere.
+  if (book.data_path.size() >= 2 && book.data_path[1] == ':') {
+    const char letter = static_cast<char>(book.data_path[0] & ~0x20);
+    if (letter >= 'A' && letter <= 'Z' && !dosfs_drive_present(letter - 'A')) raise_run_error(71);
+  }
   const std::string file = select_file(mask);
   if (file.empty()) {
     fill_background(1, 25, colors[1]);
