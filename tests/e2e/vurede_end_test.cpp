@@ -1,0 +1,274 @@
+// The ways out of the main program and its children, end to end: the program end with and
+// without printer reset, the save prompt only after a change, a printer that fails, a signal
+// with unsaved work, the DOS shell and the hand-over to the installation module. Each checks
+// that the terminal is given back as it was found.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "tests/e2e/vurede_support.h"
+
+namespace {
+
+using vurede_e2e::VuredeTest;
+namespace fs = std::filesystem;
+
+const std::string zahnarzt = "\"05\",\"12\",\"Zahnarzt\",\"\",\"\",\"\"\r\n\"\"\r\n";
+
+class VuredeEnd : public VuredeTest {
+ protected:
+  // The closing screen, a key, and the end of the process with status 0 and the tty restored.
+  void expect_clean_end() {
+    ASSERT_TRUE(wait_shows(" Bis zum nächsten Mal !! ")) << dump();
+    pty_send(*screen, "x");
+    int status = -1;
+    ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
+    EXPECT_FALSE(pty_altscreen(*screen));
+  }
+
+  void set_printer_type(int type) {
+    std::string settings = vurede_e2e::read_file(directory / "term.prt");
+    // Line 15 of the settings file is printer_settings entry 1.
+    size_t at = 0;
+    for (int line = 1; line < 15; ++line) at = settings.find("\r\n", at) + 2;
+    settings.replace(at, settings.find("\r\n", at) - at, std::to_string(type));
+    vurede_e2e::write_file(directory / "term.prt", settings);
+  }
+};
+
+TEST_F(VuredeEnd, EndingWithoutChangesAsksNothing) {
+  start();
+  keys({"Esc"});
+  ASSERT_TRUE(wait_shows(" Programmende ")) << dump();
+  type("p");  // " Programmende  ohne Druckerreset      "
+  expect_clean_end();
+  EXPECT_FALSE(fs::exists(directory / "lpt1.out"));
+}
+
+TEST_F(VuredeEnd, PrinterResetSendsTheResetOfThePrinterType) {
+  struct Case {
+    int type;
+    std::string bytes;
+  } cases[] = {{0, "\x1b@\r\n"}, {1, "\x1b" "E\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    set_printer_type(c.type);
+    std::error_code ignored;
+    fs::remove(directory / "lpt1.out", ignored);
+    start();
+    keys({"Alt+X"});
+    ASSERT_TRUE(wait_shows(" Ende des Programmes mit Druckerreset ")) << dump();
+    type("e");
+    expect_clean_end();
+    EXPECT_EQ(vurede_e2e::read_file(directory / "lpt1.out"), c.bytes);
+  }
+}
+
+TEST_F(VuredeEnd, PrinterThatFailsIsAnErrorAndTheProgramGoesOn) {
+  start({}, {"VUREDE_LPT1=" + (directory / "weg" / "lpt1.out").string()});
+  keys({"Esc"});
+  type("e");
+  ASSERT_TRUE(wait_shows(" Angegebene Datei wurde nicht gefunden bzw. Drucker nicht eingeschaltet ! "))
+      << dump();
+  EXPECT_EQ(text_at(31, 9, 19), " Fehlernummer :  57");
+  pty_send(*screen, "x");
+  ASSERT_TRUE(wait_main_menu()) << dump();
+  // "Ende" again, now without the reset.
+  keys({"Esc"});
+  type("p");
+  expect_clean_end();
+}
+
+TEST_F(VuredeEnd, SavePromptOnlyAfterAChange) {
+  start();
+  // Opening the entry form counts as a change, even when it is cancelled.
+  keys({"F2"});
+  ASSERT_TRUE(wait_shows(" Vuredeeingabe ")) << dump();
+  leave({"Esc", "Esc"});
+  ASSERT_TRUE(wait_main_menu()) << dump();
+  keys({"Esc"});
+  type("p");
+  ASSERT_TRUE(wait_shows(" { Aktuelle Datei verändert ! } ")) << dump();
+  EXPECT_TRUE(shows(" Aktuelle Datei vor dem Verlassen sichern    "));
+  EXPECT_TRUE(shows(" Programmende ohne aktuelle Datei zu sichern "));
+  type("z");  // back to the main program
+  ASSERT_TRUE(wait_main_menu()) << dump();
+  keys({"Esc"});
+  type("p");
+  ASSERT_TRUE(wait_shows(" { Aktuelle Datei verändert ! } ")) << dump();
+  type("p");  // end without saving
+  expect_clean_end();
+  EXPECT_FALSE(fs::exists(directory / "vurede.dat"));
+}
+
+TEST_F(VuredeEnd, SaveAtTheEndWritesTheBook) {
+  start();
+  enter_record("5", "12", "Zahnarzt");
+  keys({"Esc"});
+  type("p");
+  ASSERT_TRUE(wait_shows(" { Aktuelle Datei verändert ! } ")) << dump();
+  type("a");
+  ASSERT_TRUE(wait_shows(" Daten speichern : ")) << dump();
+  keys({"Return"});
+  expect_clean_end();
+  EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.dat"), zahnarzt);
+}
+
+TEST_F(VuredeEnd, SignalWithUnsavedWorkWritesTheRescueFile) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    std::error_code ignored;
+    fs::remove(directory / "vurede.sav", ignored);
+    start();
+    enter_record("5", "12", "Zahnarzt");
+    kill(pty_pid(*screen), signal_number);
+    int status = -1;
+    ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.sav"), zahnarzt);
+    EXPECT_FALSE(fs::exists(directory / "vurede.dat")) << "the data file is not touched";
+    EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
+    EXPECT_FALSE(pty_altscreen(*screen));
+    screen.reset();
+  }
+}
+
+TEST_F(VuredeEnd, SignalWithoutChangesWritesNothing) {
+  start();
+  kill(pty_pid(*screen), SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+  EXPECT_FALSE(fs::exists(directory / "vurede.sav"));
+  EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
+}
+
+TEST_F(VuredeEnd, DosShellAndBackWithTheScreenWholeAndTheBookKept) {
+  start({}, {"COMSPEC=/bin/sh", "PS1=$ "});
+  enter_record("5", "12", "Zahnarzt");
+  remember_main_screen();
+  type("P");
+  type("i");  // "Ins Dos gehen"
+  ASSERT_TRUE(wait_shows("   Achtung !!    Rückkehr ins Programm durch die Eingabe von >>> exit <<<  !!   "))
+      << dump();
+  PtyScreen& s = *screen;
+  EXPECT_EQ(pty_row_text(s, 1).substr(0, 10), "   Achtung");
+  EXPECT_EQ(pty_cell(s, 4, 1).attribute(), 0x70) << "black on light grey";
+  EXPECT_FALSE(pty_altscreen(s));
+  EXPECT_EQ(pty_tty_settings(s), pty_initial_tty_settings(s)) << "the shell gets a normal tty";
+  ASSERT_TRUE(wait_shows("$ ")) << dump();
+  pty_send(s, "echo hallo > shell.txt\r");
+  ASSERT_TRUE(pty_wait_for(s, [this] { return fs::exists(directory / "shell.txt"); })) << dump();
+  pty_send(s, "exit\r");
+  ASSERT_TRUE(wait_main_menu()) << dump();
+  EXPECT_TRUE(shows(" Anzahl   :  366 - 1 "));
+  EXPECT_EQ(vurede_e2e::read_file(directory / "shell.txt"), "hallo\n");
+  EXPECT_TRUE(pty_altscreen(s));
+  // The book is the one from before: it saves as it was entered.
+  keys({"F4"});
+  keys({"Return"});
+  ASSERT_TRUE(wait_main_menu()) << dump();
+  EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.dat"), zahnarzt);
+}
+
+TEST_F(VuredeEnd, DosShellThatCannotStart) {
+  start({}, {"COMSPEC=/weg/sh"});
+  type("P");
+  type("i");
+  ASSERT_TRUE(wait_shows(" Kein Speicher frei ! ")) << dump();
+  EXPECT_TRUE(shows(" Achtung ! "));
+  pty_send(*screen, "x");
+  ASSERT_TRUE(wait_main_menu()) << dump();
+}
+
+// The program directory of a copy of vurede, with an installation module that notes what it
+// was handed and starts vurede again.
+class VuredeChain : public VuredeEnd {
+ protected:
+  void SetUp() override {
+    VuredeEnd::SetUp();
+    fs::create_directory(directory / "prog");
+    fs::copy_file(pty_built_program("programs/vurede"), directory / "prog" / "vurede");
+  }
+  void write_module() {
+    const fs::path module = directory / "prog" / "inst.chn";
+    vurede_e2e::write_file(module,
+                           "#!/bin/sh\n"
+                           "echo \"chain=$VUREDE_CHAIN_RETURN args=$#\" >> chain.txt\n"
+                           "exec \"$(dirname \"$0\")/vurede\"\n");
+    fs::permissions(module, fs::perms::owner_all);
+  }
+  void launch_copy() {
+    PtyOptions options;
+    options.program = "faketime";
+    options.args = {"2026-12-20 10:00:00", (directory / "prog" / "vurede").string()};
+    options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string()};
+    options.directory = directory.string();
+    screen.reset(pty_start(options));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(wait_shows("Zur Weitergabe", 10000)) << dump();
+    pty_send(*screen, " ");
+    ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
+    remember_main_screen();
+  }
+};
+
+TEST_F(VuredeChain, InstallHandsOverAndComesBackWithoutTitle) {
+  write_module();
+  launch_copy();
+  type("E");
+  type("i");
+  // The module ran and started vurede again, which goes straight to the main menu.
+  ASSERT_TRUE(pty_wait_for(*screen, [this] { return fs::exists(directory / "chain.txt"); }))
+      << dump();
+  ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
+  EXPECT_FALSE(shows("Z E I T P L A N"));
+  EXPECT_EQ(vurede_e2e::read_file(directory / "chain.txt"), "chain=1 args=0\n");
+  EXPECT_EQ(pty_cell(*screen, 40, 12).attribute(), 0x7F) << "the settings are read again";
+  // Its own children do not see the flag: a second hand-over notes it anew.
+  type("E");
+  type("i");
+  ASSERT_TRUE(pty_wait_for(*screen, [this] {
+    return vurede_e2e::read_file(directory / "chain.txt").size() > 15;
+  })) << dump();
+  EXPECT_EQ(vurede_e2e::read_file(directory / "chain.txt"), "chain=1 args=0\nchain=1 args=0\n");
+}
+
+TEST_F(VuredeChain, InstallOffersToSaveAChangedBookFirst) {
+  write_module();
+  launch_copy();
+  enter_record("5", "12", "Zahnarzt");
+  type("E");
+  type("i");
+  ASSERT_TRUE(wait_shows(" { Aktuelle Datei verändert ! } ")) << dump();
+  type("z");  // back: nothing handed over
+  ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
+  EXPECT_FALSE(fs::exists(directory / "chain.txt"));
+  EXPECT_TRUE(shows(" Anzahl   :  366 - 1 "));
+  type("E");
+  type("i");
+  ASSERT_TRUE(wait_shows(" { Aktuelle Datei verändert ! } ")) << dump();
+  type("a");  // save first
+  ASSERT_TRUE(wait_shows(" Daten speichern : ")) << dump();
+  keys({"Return"});
+  ASSERT_TRUE(pty_wait_for(*screen, [this] { return fs::exists(directory / "chain.txt"); }))
+      << dump();
+  EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.dat"), zahnarzt);
+}
+
+TEST_F(VuredeChain, MissingModuleIsError53WithTheBookKept) {
+  launch_copy();
+  enter_record("5", "12", "Zahnarzt");
+  type("E");
+  type("i");
+  ASSERT_TRUE(wait_shows("Fehlernummer :  53")) << dump();
+  pty_send(*screen, "x");
+  ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
+  EXPECT_TRUE(shows(" Anzahl   :  366 - 1 "));
+}
+
+}  // namespace
