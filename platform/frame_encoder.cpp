@@ -12,7 +12,8 @@
 namespace {
 
 // One ASCII stand-in per CP437 code for a terminal without UTF-8, 32 codes per line: frames
-// become + - | =, shades and blocks . : #, letters lose their accents.
+// become + - | =, shades and blocks . : #, letters lose their accents (where the terminal's
+// eight-bit set has no better).
 const char ascii_look_alikes[257] =
     " oo*****#o#mfdd*><|!PS_|^v><L-^v"
     " !\"#$%&'()*+,-./0123456789:;<=>?"
@@ -23,10 +24,15 @@ const char ascii_look_alikes[257] =
     "++++-++++++++=+++++++++++++#####"
     "aBGpSsutFOOd8fen=+><||/~o..vn2# ";
 
-std::array<std::string, 256> build_ascii() {
+// An eight-bit set (or ASCII): the character's own byte where the set has it, else the
+// look-alike.
+std::array<std::string, 256> build_eight_bit(TermCharset charset) {
   std::array<std::string, 256> table{};
-  for (int c = 0; c < 256; ++c)
-    table[static_cast<size_t>(c)] = std::string(1, ascii_look_alikes[c]);
+  for (int c = 0; c < 256; ++c) {
+    int byte = term_charset_byte(charset, cp437_to_unicode(static_cast<unsigned char>(c)));
+    table[static_cast<size_t>(c)] =
+        std::string(1, byte >= 0x20 ? static_cast<char>(byte) : ascii_look_alikes[c]);
+  }
   return table;
 }
 
@@ -38,10 +44,22 @@ std::array<std::string, 256> build_utf8() {
   return table;
 }
 
-const std::array<std::string, 256>& glyphs(bool utf8) {
+const std::array<std::string, 256>& glyphs(TermCharset charset) {
   static const std::array<std::string, 256> utf8_table = build_utf8();
-  static const std::array<std::string, 256> ascii_table = build_ascii();
-  return utf8 ? utf8_table : ascii_table;
+  static const std::array<std::string, 256> latin1_table = build_eight_bit(TermCharset::latin1);
+  static const std::array<std::string, 256> latin9_table = build_eight_bit(TermCharset::latin9);
+  static const std::array<std::string, 256> ascii_table = build_eight_bit(TermCharset::ascii);
+  switch (charset) {
+    case TermCharset::utf8:
+      return utf8_table;
+    case TermCharset::latin1:
+      return latin1_table;
+    case TermCharset::latin9:
+      return latin9_table;
+    case TermCharset::ascii:
+      break;
+  }
+  return ascii_table;
 }
 
 int digit_count(int n) { return n >= 10 ? 2 : 1; }
@@ -89,11 +107,13 @@ const char* shape_sequence(CursorShape shape, bool linux_console) {
 
 }  // namespace
 
-std::string_view term_glyph(unsigned char character, bool utf8) { return glyphs(utf8)[character]; }
+std::string_view term_glyph(unsigned char character, TermCharset charset) {
+  return glyphs(charset)[character];
+}
 
 void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const CursorState& cursor,
                        const TermFrameOptions& options, std::string& out) {
-  const auto& table = glyphs(options.utf8);
+  const auto& table = glyphs(options.charset);
   bool repaint = !sent.valid;
   if (repaint) {
     // The whole terminal, beyond 80 x 25 too, blank in its own default colours; SGR 0 makes the

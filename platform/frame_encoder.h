@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/screen.h"
+#include "platform/term_charset.h"
 #include "platform/terminal.h"
 
 // What the terminal shows, as far as the encoder knows it.
@@ -25,7 +26,9 @@ struct TermFrameState {
 
 struct TermFrameOptions {
   ColourMode mode = ColourMode::colours16;
-  bool utf8 = true;            // false: ASCII look-alikes for what ASCII lacks
+  // Without UTF-8, what the set lacks (frames, blocks, the control-range glyphs) is shown as
+  // an ASCII look-alike.
+  TermCharset charset = TermCharset::utf8;
   bool linux_console = false;  // 8-colour mode may use blink for bright backgrounds
 };
 
@@ -34,5 +37,6 @@ struct TermFrameOptions {
 void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const CursorState& cursor,
                        const TermFrameOptions& options, std::string& out);
 
-// The bytes a CP437 character is shown with: its UTF-8 glyph, or one ASCII look-alike.
-std::string_view term_glyph(unsigned char character, bool utf8);
+// The bytes a CP437 character is shown with: its glyph in the terminal's set, or one ASCII
+// look-alike.
+std::string_view term_glyph(unsigned char character, TermCharset charset);

@@ -32,7 +32,7 @@ void wait_and_decode(int wait_ms) {
   long long now = term_now_ms();
   bool force = incomplete_since >= 0 && now - incomplete_since >= term_escape_wait_ms;
   std::vector<InputEvent> events;
-  bool incomplete = term_decode_input(pending, force, events);
+  bool incomplete = term_decode_input(pending, force, events, term_input_charset());
   if (!incomplete) {
     incomplete_since = -1;
   } else if (incomplete_since < 0) {

@@ -461,9 +461,17 @@ Step parse_escape(const std::string& bytes, std::size_t& pos, std::vector<InputE
   return Step::done;
 }
 
-Step parse_one(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events) {
+Step parse_one(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events,
+               TermCharset charset) {
   unsigned char b = static_cast<unsigned char>(bytes[pos]);
   if (b == 0x1B) return parse_escape(bytes, pos, events);
+  if (b >= 0x80 && (charset == TermCharset::latin1 || charset == TermCharset::latin9)) {
+    ++pos;
+    char32_t code_point = term_charset_code_point(charset, b);
+    if (code_point != 0) push_code_point(events, code_point);
+    return Step::done;
+  }
+  // An ASCII locale still gets UTF-8 from most terminals: taken as such.
   if (b >= 0x80) return parse_utf8(bytes, pos, events);
   ++pos;
   switch (b) {
@@ -480,11 +488,12 @@ Step parse_one(const std::string& bytes, std::size_t& pos, std::vector<InputEven
 
 }  // namespace
 
-bool term_decode_input(std::string& pending, bool force, std::vector<InputEvent>& events) {
+bool term_decode_input(std::string& pending, bool force, std::vector<InputEvent>& events,
+                       TermCharset charset) {
   std::size_t pos = 0;
   bool incomplete = false;
   while (pos < pending.size()) {
-    if (parse_one(pending, pos, events) == Step::done) continue;
+    if (parse_one(pending, pos, events, charset) == Step::done) continue;
     if (!force) {
       incomplete = true;
       break;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/term_charset.h"
+
 enum class TermWake { timeout, input, signal };
 
 // Blocks up to timeout_ms (negative: without limit, 0: only looks) until the terminal sends bytes
@@ -20,6 +22,9 @@ bool term_mouse_capable();
 
 // Sends the terminal's mouse mode now (when the terminal is taken) and after every resume.
 void term_set_mouse_reporting(bool on);
+
+// The character set the terminal's keyboard sends, from the locale.
+TermCharset term_input_charset();
 
 // Milliseconds of a monotonic clock, for the waits.
 long long term_now_ms();

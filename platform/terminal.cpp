@@ -266,24 +266,24 @@ void give_back() {
   release_stderr();
 }
 
-bool locale_is_utf8() {
-  bool utf8 = false;
+TermCharset locale_charset() {
   locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
   if (locale != static_cast<locale_t>(0)) {
-    const char* codeset = nl_langinfo_l(CODESET, locale);
-    utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    TermCharset charset = term_charset_from_codeset(nl_langinfo_l(CODESET, locale));
     freelocale(locale);
-    return utf8;
+    return charset;
   }
   // A locale that is named but not installed: its name still tells what the terminal speaks.
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
     if (value == nullptr || value[0] == '\0') continue;
-    std::string v(value);
-    return v.find("UTF-8") != std::string::npos || v.find("utf8") != std::string::npos ||
-           v.find("UTF8") != std::string::npos || v.find("utf-8") != std::string::npos;
+    std::string_view v(value);
+    std::size_t dot = v.find('.');
+    if (dot == std::string_view::npos) return TermCharset::ascii;
+    std::string codeset(v.substr(dot + 1, v.find('@', dot) - dot - 1));
+    return term_charset_from_codeset(codeset.c_str());
   }
-  return false;
+  return TermCharset::ascii;
 }
 
 bool term_is_xterm_like(const char* term) {
@@ -301,9 +301,13 @@ ColourMode mode_from_environment() {
 
 void show_size_notice() {
   static const std::string request =
-      utf8_from_cp437(cp437("Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern"));
-  std::string text =
-      options.utf8 ? request : "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergroessern";
+      cp437("Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern");
+  std::string text;
+  if (options.charset == TermCharset::ascii) {
+    text = "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergroessern";
+  } else {
+    for (char c : request) text += term_glyph(static_cast<unsigned char>(c), options.charset);
+  }
   text += " (jetzt " + std::to_string(columns) + " x " + std::to_string(rows) + ").";
   write_all("\x1b[0m\x1b[2J\x1b[?25l\x1b[H" + text);
   notice_shown = true;
@@ -386,7 +390,7 @@ bool term_start(std::string& refusal) {
     return false;
   }
   options.mode = mode_from_environment();
-  options.utf8 = locale_is_utf8();
+  options.charset = locale_charset();
   options.linux_console = term_is_linux_console(term);
   active_end_sequence = options.linux_console ? end_sequence_linux : end_sequence;
   mouse_capable = term_is_xterm_like(term);
@@ -495,6 +499,8 @@ TermWake term_wait_input(int timeout_ms, bool read_tty, std::string& bytes) {
 }
 
 bool term_size_fits() { return size_fits; }
+
+TermCharset term_input_charset() { return options.charset; }
 
 bool term_mouse_capable() { return active && mouse_capable; }
 

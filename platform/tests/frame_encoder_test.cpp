@@ -149,7 +149,7 @@ TEST(FrameEncoder, CursorVisibilityPositionAndShape) {
   EXPECT_EQ(printable(out), printable("\x1b[Hz\x1b[25;80H"));
 
   // The Linux console sizes its cursor with CSI ? n c and would not know DECSCUSR.
-  TermFrameOptions console{ColourMode::colours8, true, true};
+  TermFrameOptions console{ColourMode::colours8, TermCharset::utf8, true};
   TermFrameState console_sent = settled(console, cells);
   std::string shapes;
   term_encode_frame(console_sent, cells.data(), {1, 1, true, CursorShape::overwrite}, console,
@@ -175,17 +175,31 @@ TEST(FrameEncoder, InvalidatedStateRepaintsEverything) {
   EXPECT_EQ(printable(out), printable(expected));
 }
 
-TEST(FrameEncoder, AsciiLookAlikesWithoutUtf8) {
-  const std::string box = cp437("╔═╗║╚╝┌─┐│└┘▓░█äÖß§≡■");
-  for (size_t i = 0; i < 256; ++i) {
-    EXPECT_EQ(term_glyph(static_cast<unsigned char>(i), false).size(), 1u) << i;
-    unsigned char g =
-        static_cast<unsigned char>(term_glyph(static_cast<unsigned char>(i), false)[0]);
-    EXPECT_TRUE(g >= 0x20 && g < 0x7F) << i;
+// Without UTF-8 every cell is one byte: the character itself where the eight-bit set has it,
+// else an ASCII look-alike.
+TEST(FrameEncoder, EightBitSetsAndAsciiLookAlikes) {
+  const std::string sample = cp437("╔═╗║╚╝┌─┐│└┘▓░█äÖß§¶≡■½");
+  struct Case {
+    TermCharset charset;
+    std::string shown;
+  } cases[] = {
+      {TermCharset::ascii, "+=+|+++-+|++#.#aOBSP=#2"},
+      {TermCharset::latin1, "+=+|+++-+|++#.#\xe4\xd6\xdf\xa7\xb6=#\xbd"},
+      // Latin-9 has the euro sign where Latin-1 has the half.
+      {TermCharset::latin9, "+=+|+++-+|++#.#\xe4\xd6\xdf\xa7\xb6=#2"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (int i = 0; i < 256; ++i) {
+      std::string_view glyph = term_glyph(static_cast<unsigned char>(i), c.charset);
+      ASSERT_EQ(glyph.size(), 1u) << i;
+      unsigned char g = static_cast<unsigned char>(glyph[0]);
+      EXPECT_TRUE((g >= 0x20 && g < 0x7F) || (c.charset != TermCharset::ascii && g >= 0xA0))
+          << "code " << i << " shows byte " << int{g};
+    }
+    for (char ch : sample) shown += term_glyph(static_cast<unsigned char>(ch), c.charset);
+    EXPECT_EQ(printable(shown), printable(c.shown)) << static_cast<int>(c.charset);
   }
-  std::string shown;
-  for (char c : box) shown += term_glyph(static_cast<unsigned char>(c), false);
-  EXPECT_EQ(shown, "+=+|+++-+|++#.#aOBS=#");
 }
 
 // Every SGR parameter list of a frame; 38 and 48 take their colour arguments with them.
@@ -230,7 +244,7 @@ TEST(FrameEncoder, NeverDefaultColoursNorBlink) {
     Cells cells{};
     for (int i = 0; i < 2000; ++i)
       cells[static_cast<size_t>(i)] = {'A', static_cast<unsigned char>(i % 256)};
-    TermFrameOptions options{m.mode, true, m.linux_console};
+    TermFrameOptions options{m.mode, TermCharset::utf8, m.linux_console};
     TermFrameState sent;
     std::string out;
     term_encode_frame(sent, cells.data(), CursorState{}, options, out);
@@ -340,7 +354,7 @@ void check_through_emulator(const Cells& before, const Cells& cells, const ModeC
   Emulator emulator(25, 80);
   // As the terminal layer starts: no autowrap, so that cell (80, 25) does not scroll.
   emulator.feed("\x1b[?7l");
-  TermFrameOptions options{m.mode, true, m.linux_console};
+  TermFrameOptions options{m.mode, TermCharset::utf8, m.linux_console};
   TermFrameState sent;
   std::string out;
   term_encode_frame(sent, before.data(), CursorState{}, options, out);

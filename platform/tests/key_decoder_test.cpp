@@ -210,6 +210,29 @@ TEST(KeyDecoder, TimedOutFragments) {
   }
 }
 
+// A terminal in a Latin-1 or Latin-9 locale types one byte per character.
+TEST(KeyDecoder, EightBitCharacterSets) {
+  struct EightBitCase {
+    TermCharset charset;
+    std::string bytes;
+    const char* keys;
+  } eight_bit_cases[] = {
+      {TermCharset::latin1, "\xe4\xf6\xfc\xc4\xd6\xdc\xdf\xa7",
+       "84 | 94 | 81 | 8E | 99 | 9A | E1 | 15"},
+      {TermCharset::latin1, "\xb6\x85\xa4", ""},  // pilcrow, a C1 control, the currency sign
+      {TermCharset::latin1, "\xbd", "AB"},        // one half
+      {TermCharset::latin9, "\xbd\xa4", ""},      // the ligature oe and the euro sign
+      {TermCharset::latin1, "\xf8", "00 2D"},     // xterm's eight-bit Alt+X
+      {TermCharset::latin1, "\x1b[A\xe4", "00 48 | 84"},
+  };
+  for (const auto& c : eight_bit_cases) {
+    std::string pending = c.bytes;
+    std::vector<InputEvent> events;
+    EXPECT_FALSE(term_decode_input(pending, false, events, c.charset)) << printable(c.bytes);
+    EXPECT_EQ(describe(events), c.keys) << printable(c.bytes);
+  }
+}
+
 // A sequence that never ends is dropped instead of holding back every key after it.
 TEST(KeyDecoder, EndlessSequenceIsDropped) {
   std::string pending = "\x1b[" + std::string(200, '1') + "\r";
