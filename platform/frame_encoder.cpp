@@ -69,21 +69,27 @@ void append_number(std::string& out, int n) {
   out += static_cast<char>('0' + n % 10);
 }
 
-// The length of the shortest absolute move to (column, row) from the terminal's cursor.
+// The length of CUP to (column, row): CSI row;col H, CSI row H for column 1, CSI H for (1, 1).
+int position_length(int column, int row) {
+  if (column == 1) return row == 1 ? 3 : 3 + digit_count(row);
+  return 4 + digit_count(row) + digit_count(column);
+}
+
+// Whether CHA (CSI col G, same row) is shorter than CUP from where the terminal's cursor stands.
+bool column_move_shorter(const TermFrameState& sent, int column, int row) {
+  return sent.cursor_row == row && sent.cursor_column != 0 &&
+         3 + digit_count(column) < position_length(column, row);
+}
+
+// The length of the shortest absolute move to (column, row).
 int move_cost(const TermFrameState& sent, int column, int row) {
-  int full = column == 1 ? (row == 1 ? 3 : 3 + digit_count(row))
-                         : 4 + digit_count(row) + digit_count(column);
-  if (sent.cursor_row == row && sent.cursor_column != 0) {
-    return std::min(full, 3 + digit_count(column));
-  }
-  return full;
+  return column_move_shorter(sent, column, row) ? 3 + digit_count(column)
+                                                : position_length(column, row);
 }
 
 void append_move(std::string& out, const TermFrameState& sent, int column, int row) {
-  int full = column == 1 ? (row == 1 ? 3 : 3 + digit_count(row))
-                         : 4 + digit_count(row) + digit_count(column);
   out += "\x1b[";
-  if (sent.cursor_row == row && sent.cursor_column != 0 && 3 + digit_count(column) < full) {
+  if (column_move_shorter(sent, column, row)) {
     append_number(out, column);  // CHA: same row, column only
     out += 'G';
     return;
@@ -116,8 +122,8 @@ void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const Cursor
   const auto& table = glyphs(options.charset);
   bool repaint = !sent.valid;
   if (repaint) {
-    // The whole terminal, beyond 80 x 25 too, blank in its own default colours; SGR 0 makes the
-    // last attribute known.
+    // The whole terminal, beyond 80 x 25 too, blank in its own default colours; the first cell
+    // then sends its colours in full.
     out += "\x1b[0m\x1b[2J";
     sent.attribute = -1;
     sent.cursor_column = 0;
