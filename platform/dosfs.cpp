@@ -42,6 +42,9 @@ struct Drive {
 
 Drive drives[drive_count];
 int current = 2;
+// Where the process stood when an empty drive was made current: with no directory on that drive
+// to follow, the working directory stays there.
+std::string standing_while_absent;
 
 // ---------------------------------------------------------------------------------------------
 // Names
@@ -571,6 +574,7 @@ void dosfs_init() {
   current = 2;
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd) == nullptr) return;
+  standing_while_absent = cwd;
   const std::string here = absolute_host(cwd);
   int best = -1;
   size_t best_length = 0;
@@ -616,6 +620,10 @@ void dosfs_make_current(int drive) {
     return;
   }
   // Like an empty floppy drive: current, but without a directory to stand in.
+  if (drive_ready(current)) {
+    char cwd[PATH_MAX];
+    standing_while_absent = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "";
+  }
   current = drive;
 }
 
@@ -749,7 +757,10 @@ bool dosfs_restore_places(const DosfsPlaces& places) {
       drives[d].cwd.push_back({places.host_dirs[d][i], places.dos_dirs[d][i]});
   }
   current = places.drive;
-  return drive_ready(current) && chdir(host_dir_of(current, drives[current].cwd).c_str()) == 0;
+  if (drive_ready(current)) return chdir(host_dir_of(current, drives[current].cwd).c_str()) == 0;
+  // An empty drive has no directory: the working directory goes back to where the process stood
+  // when that drive was chosen, not where a walk through the other drives left it.
+  return !standing_while_absent.empty() && chdir(standing_while_absent.c_str()) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------

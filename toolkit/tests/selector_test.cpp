@@ -303,6 +303,20 @@ TEST_F(SelectorTest, CurrentDirectoryRecoversFromAnAbsentDrive) {
   EXPECT_EQ(current_directory(), "DATEN\\ARCHIV");
 }
 
+// With an empty drive current there is no directory for the working directory to follow: the
+// selector walks C: and leaves the working directory where the call found it.
+TEST_F(SelectorTest, AbsentCurrentDriveKeepsTheWorkingDirectory) {
+  dosfs_change_directory("DATEN");
+  select_drive(0);
+  std::string mask = "C:\\DATEN\\*.dat";
+  script({"T", key_return, key_end, key_return});
+  EXPECT_EQ(select_file(mask), "c:\\daten\\tools\\x.dat");
+  EXPECT_EQ(current_drive(), 0);
+  EXPECT_EQ(fs::current_path(), c_root / "Daten");
+  EXPECT_EQ(dosfs_current_directory(2), "DATEN");
+  EXPECT_EQ(region_stack_depth(), 0);
+}
+
 TEST_F(SelectorTest, UnreadableDirectoryLeavesEverythingAsItWas) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
   fs::create_directories(c_root / "Daten" / "Privat");
