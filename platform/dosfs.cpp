@@ -261,6 +261,13 @@ bool drive_ready(int drive) {
   return stat(root.empty() ? "/" : root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A file that may not be written: on a read-only file system that is a write-protected disk
+// (70), otherwise the file's own protection (75).
+[[noreturn]] void raise_not_writable(const std::string& host_path) {
+  if (access(host_path.c_str(), W_OK) != 0 && errno == EROFS) raise_run_error(70);
+  raise_run_error(75);
+}
+
 void require_drive(int drive) {
   if (!drive_ready(drive)) raise_run_error(71);
 }
@@ -696,7 +703,8 @@ std::vector<DosEntry> dosfs_find(const std::string& pattern, int attribute) {
 void dosfs_delete(const std::string& dos_path) {
   const FileTarget t = file_target(dos_path);
   if (!t.exists) raise_run_error(53);
-  if (t.entry.directory || t.entry.read_only) raise_run_error(75);
+  if (t.entry.directory) raise_run_error(75);
+  if (t.entry.read_only) raise_not_writable(t.host_path);
   if (unlink(t.host_path.c_str()) != 0) raise_errno(errno);
 }
 
@@ -781,7 +789,8 @@ void file_open_output(const std::string& dos_path) {
   const FileTarget t = file_target(dos_path);
   mode_t mode = 0666;
   if (t.exists) {
-    if (t.entry.directory || t.entry.read_only) raise_run_error(75);
+    if (t.entry.directory) raise_run_error(75);
+    if (t.entry.read_only) raise_not_writable(t.host_path);
     struct stat st;
     if (stat(t.host_path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   } else {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,7 +290,7 @@ TEST_F(DosfsTest, FileOperationsRaiseTheirErrors) {
     EXPECT_EQ(error_of(test.operation), test.error);
   }
   EXPECT_EQ(read_file(c_root / "ro.dat"), "old");
-  // Read-only file systems (70) need a mount this test cannot make; the errno table covers them.
+  // A read-only file system (70) has a test of its own below.
 
   dosfs_rename("C:\\README.TXT", "c:\\daten\\LIESMICH.TXT");
   EXPECT_TRUE(fs::exists(c_root / "Daten" / "liesmich.txt"));
@@ -300,6 +301,41 @@ TEST_F(DosfsTest, FileOperationsRaiseTheirErrors) {
   dosfs_delete("C:\\DATEN\\LIESMICH.TXT");
   EXPECT_FALSE(fs::exists(c_root / "Daten" / "liesmich.txt"));
   EXPECT_GT(dosfs_free_space(2), 0);
+}
+
+// A read-only file system is a write-protected disk (70) for every way of writing, while a file
+// that is itself read-only stays 75. Needs a tmpfs mount, which only a privileged test may make.
+TEST_F(DosfsTest, ReadOnlyFileSystemIsWriteProtection) {
+  const fs::path e_root = base / "e";
+  fs::create_directories(e_root);
+  if (mount("tmpfs", e_root.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no tmpfs mount here";
+  write_file(e_root / "alt.dat", "old");
+  write_file(e_root / "ro.dat", "old");
+  chmod((e_root / "ro.dat").c_str(), 0444);
+  const bool read_only = mount("tmpfs", e_root.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "") == 0;
+  setenv("VUREDE_DRIVE_E", e_root.c_str(), 1);
+  dosfs_init();
+  const struct {
+    const char* what;
+    std::function<void()> operation;
+  } cases[] = {
+      {"write over a file", [] { file_open_output("E:\\ALT.DAT"); }},
+      {"write over a read-only file", [] { file_open_output("E:\\RO.DAT"); }},
+      {"create a file", [] { file_open_output("E:\\NEU.DAT"); }},
+      {"delete a file", [] { dosfs_delete("E:\\ALT.DAT"); }},
+      {"rename a file", [] { dosfs_rename("E:\\ALT.DAT", "E:\\ALT.BAK"); }},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    file_close_all();
+    EXPECT_EQ(error_of(test.operation), 70);
+  }
+  file_close_all();
+  EXPECT_EQ(read_file(e_root / "alt.dat"), "old");
+  umount(e_root.c_str());
+  unsetenv("VUREDE_DRIVE_E");
+  EXPECT_TRUE(read_only);
 }
 
 // The names a listing gives, each as "NAME/attribute".
