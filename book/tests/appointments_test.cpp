@@ -403,6 +403,153 @@ TEST_F(Appointments, BrowserChangeCancelLeavesAndLongFieldsSurvive) {
   EXPECT_EQ(screen_cell(79, 8).character, static_cast<unsigned char>(cp437("║")[0]));
 }
 
+// Runs a dialog until its scripted keys run out, then drops the screens it had saved.
+template <typename Dialog>
+void run_until_keys_run_out(Dialog dialog) {
+  try {
+    dialog();
+  } catch (const InputExhausted&) {
+  }
+  clear_region_stack();
+}
+
+std::string row_text(int row) { return screen_text(1, row, 80); }
+
+void distinct_colours() {
+  for (int role = 1; role <= colour_role_count; ++role) colors[role] = (role << 4) | 0x0F;
+}
+
+TEST_F(Appointments, ScreensOfTheFormTheRecordWindowAndTheBrowser) {
+  distinct_colours();
+  // The entry form, open on a new record preset with 05.03.
+  input_script_keys({});
+  run_until_keys_run_out([] { enter_records("20.12.2026", "05", "03"); });
+  EXPECT_EQ(screen_text(1, 7, 1), cp437("╓"));
+  EXPECT_EQ(screen_text(79, 15, 1), cp437("╜"));
+  EXPECT_NE(screen_text(1, 7, 79).find(" Vuredeeingabe "), std::string::npos);
+  EXPECT_EQ(screen_text(3, 8, 8), "Tag : 05");
+  EXPECT_EQ(screen_text(12, 8, 8), "Mon.: 03");
+  for (int row : {8, 10, 12, 14}) {
+    EXPECT_EQ(screen_text(23, row, 4), std::to_string((row - 6) / 2) + ".: ") << row;
+    // Every field is an input zone: its first and its 51st cell.
+    EXPECT_EQ(screen_cell(27, row).attribute, colors[2]) << row;
+    EXPECT_EQ(screen_cell(77, row).attribute, colors[2]) << row;
+  }
+  EXPECT_EQ(screen_cell(9, 8).attribute, colors[2]);
+  EXPECT_EQ(screen_cell(19, 8).attribute, colors[2]);
+  EXPECT_NE(row_text(1).find("   Nr.:  1       Vallek Software    "), std::string::npos);
+  EXPECT_NE(row_text(2).find(std::string(38, ' ') + "Datum : 20.12.2026  "), std::string::npos);
+  EXPECT_NE(row_text(25).find(" Abbruchmit ESC         Editor verlassen mit CTRL Return "),
+            std::string::npos);
+
+  // The record window: one column further right, the fields in the same places.
+  fill_book({make_record("05", "03", "Zahnarzt")});
+  book.records[1].entry4 = "Ende";
+  screen_clear();
+  show_record(1);
+  EXPECT_EQ(screen_text(2, 7, 1), cp437("╓"));
+  EXPECT_EQ(screen_text(79, 15, 1), cp437("╜"));
+  EXPECT_NE(screen_text(2, 7, 78).find(" Vuredee abbilden "), std::string::npos);
+  EXPECT_EQ(screen_text(3, 8, 29), "Tag : 05 Mon.: 03   1.: Zahna");
+  EXPECT_EQ(screen_text(23, 14, 57), pad_right("4.: Ende", 56) + cp437("║"));
+  EXPECT_EQ(screen_cell(3, 8).attribute, colors[2]);
+  EXPECT_EQ(screen_cell(77, 14).attribute, colors[2]);
+
+  // The browser at a marked record, then F1 (no help viewer beside the tests: its notice, a
+  // key) and the two rows it writes again.
+  fill_book({make_record("05", "03", "Zahnarzt"), make_record("24", "12", "Heiligabend", "#")});
+  int position = 2;
+  input_script_keys({});
+  run_until_keys_run_out([&position] { browse_records(position, "20.12.2026"); });
+  EXPECT_EQ(screen_text(35, 19, 1), cp437("╔"));
+  EXPECT_EQ(screen_text(36, 20, 10), " Marke : #");
+  EXPECT_EQ(screen_cell(36, 20).attribute, colors[10]);
+  EXPECT_EQ(screen_text(27, 8, 11), "Heiligabend");
+  EXPECT_NE(row_text(1).find("   Nr.:  2       Vallek Software    "), std::string::npos);
+  EXPECT_NE(row_text(2).find(std::string(32, ' ') + "Datum : 20.12.2026  "), std::string::npos);
+  EXPECT_EQ(row_text(2).find(std::string(33, ' ') + "Datum"), std::string::npos);
+  EXPECT_EQ(row_text(23), cp437(" [F4 Alle Datensätze anzeigen]               "
+                                "[F5 markierte Datensätze anzeigen] "));
+  EXPECT_EQ(row_text(24), cp437(" [F6 suchen]  [F7 Marke löschen]  [F8 Marke setzen]  "
+                                "[F9 ändern]  [F10 löschen] "));
+  EXPECT_NE(row_text(25).find(cp437("      alle Datensätze                 Nr.:    2          "
+                                    "Gesamtzahl :  2      ")),
+            std::string::npos);
+  input_script_keys({key_f1, "x"});
+  run_until_keys_run_out([&position] { browse_records(position, "20.12.2026"); });
+  EXPECT_EQ(position, 2);
+  EXPECT_NE(row_text(2).find(std::string(38, ' ') + "Datum : 20.12.2026  "), std::string::npos);
+  EXPECT_EQ(row_text(23).substr(0, 30), cp437(" [F4 Alle Datensätze anzeigen]"));
+}
+
+TEST_F(Appointments, WorkingSignsOfTheSortAndOfDeletingTheMarked) {
+  distinct_colours();
+  struct Case {
+    std::vector<AppointmentRecord> records;
+    const char* sign;  // what column 57 shows after the last exchange
+  };
+  const std::vector<Case> cases = {
+      // By "Monat": the months are out of order, so the last exchange is one of the second pass.
+      {{make_record("01", "12", "A"), make_record("01", "01", "B")}, "══"},
+      // Equal months: only the first pass, by the day, exchanges.
+      {{make_record("05", "01", "A"), make_record("01", "01", "B")}, "║║"},
+  };
+  for (const Case& c : cases) {
+    fill_book(c.records);
+    screen_clear();
+    input_script_keys({"m"});
+    sort_book();
+    EXPECT_EQ(book.records[1].entry1, "B");
+    EXPECT_EQ(screen_text(22, 12, 35), "        Es wird sortiert !        {");
+    EXPECT_EQ(screen_text(57, 12, 3), cp437(c.sign) + "}");
+    EXPECT_EQ(screen_cell(57, 12).attribute, colors[12]);
+  }
+
+  fill_book({make_record("01", "01", "A", "#"), make_record("02", "01", "B")});
+  screen_clear();
+  delete_marked_records();
+  EXPECT_EQ(screen_text(1, 25, 80),
+            pad_right(cp437("    Markierte Datensätze werden gelöscht !"), 74) +
+                cp437("║║║   "));
+  EXPECT_EQ(screen_cell(1, 25).attribute, colors[12]);
+  EXPECT_EQ(screen_cell(75, 25).attribute, colors[12]);
+}
+
+TEST_F(Appointments, BrowserClearsMarksAndSearchesFromTheFirstRecord) {
+  const std::vector<AppointmentRecord> records = {make_record("01", "01", "A", "#"),
+                                                  make_record("02", "01", "B"),
+                                                  make_record("03", "01", "C", "#")};
+  struct Case {
+    Keys keys;
+    int position;
+    int marked;  // marks left
+  };
+  const std::vector<Case> cases = {
+      {{key_f10, key_return}, 3, 2},                            // " Satz nicht löschen   "
+      {{key_f10, key_esc}, 3, 2},                               // ESC: nothing
+      {{key_f10, key_down, key_down, key_down, key_return}, 1, 0},  // " Löschen Markierungen "
+      {join({{key_f6}, typed("c"), {key_return}}), 3, 2},      // found from record 1 on
+      {join({{key_f6}, typed("xyz"), {key_return}}), 1, 2},    // nothing found: record 1
+      {{key_f6, key_esc}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    fill_book(records);
+    book.book_modified = 0;
+    int position = 3;
+    input_script_keys(join({c.keys, {key_esc}}));
+    browse_records(position, "20.12.2026");
+    EXPECT_EQ(position, c.position) << c.keys.size() << " keys";
+    EXPECT_EQ(screen_text(27, 8, 1), std::string(1, static_cast<char>('A' + c.position - 1)));
+    int marked = 0;
+    for (int i = 1; i <= book.record_count; ++i) {
+      marked += book.records[static_cast<size_t>(i)].mark == "#";
+    }
+    EXPECT_EQ(marked, c.marked);
+    EXPECT_EQ(book.record_count, 3);
+    EXPECT_EQ(book.book_modified, 0) << "marks and searches leave the book unchanged";
+  }
+}
+
 TEST_F(Appointments, DayMonthSearch) {
   fill_book({make_record("05", "03", "Erster"), make_record("05", "03", "Zweiter")});
   // Found: the browser opens at the first of the two.
