@@ -23,14 +23,14 @@ std::string characters(const std::string& text, size_t first, size_t count) {
   return part;
 }
 
-// The number a part of the entry holds: blanks, then one digit or more, nothing else.
-// Returns -1 for a part that is no number.
+// The number a part of the entry holds: one digit or more, with blanks before or after them
+// ("1 " as well as " 1"), nothing else. Returns -1 for a part that is no number.
 int part_value(const std::string& part) {
-  size_t i = 0;
-  while (i < part.size() && part[i] == ' ') ++i;
-  if (i == part.size()) return -1;
+  const size_t first = part.find_first_not_of(' ');
+  if (first == std::string::npos) return -1;
+  const size_t last = part.find_last_not_of(' ');
   int value = 0;
-  for (; i < part.size(); ++i) {
+  for (size_t i = first; i <= last; ++i) {
     if (part[i] < '0' || part[i] > '9') return -1;
     value = value * 10 + (part[i] - '0');
   }

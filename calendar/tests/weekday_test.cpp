@@ -75,6 +75,10 @@ TEST(WeekdayDialog, ShowsTheWeekdayInItsWindow) {
        "  Donnerstag, 24 Dezember, 2026  ", 25},
       {typed("15.10.1582") + std::vector<std::string>{key_return}, "  Freitag, 15 Oktober, 1582  ",
        27},
+      // A blank may stand before or after a one-digit day or month; the line shows the entry's
+      // own characters.
+      {typed("5 . 3.1993") + std::vector<std::string>{key_return}, "  Freitag, 5  März, 1993  ",
+       28},
   };
   for (const LineCase& c : cases) {
     EXPECT_FALSE(run_dialog(c.keys)) << c.line;
