@@ -38,8 +38,8 @@ bool measure(const std::string& program, const std::vector<std::string>& args, i
     return false;
   }
   double used = after - before;
-  std::printf("%s: %.3f s CPU in %.1f s waiting for a key (%.3f %% of one core)\n",
-              label.c_str(), used, wall, 100.0 * used / wall);
+  std::printf("%s: %.3f s CPU in %.1f s waiting for a key (%.3f %% of one core)\n", label.c_str(),
+              used, wall, 100.0 * used / wall);
   return true;
 }
 

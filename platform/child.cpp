@@ -24,13 +24,13 @@ std::vector<char*> argument_vector(const std::string& program, std::vector<std::
 }
 
 bool is_executable_file(const std::string& path) {
-  struct stat info{};
+  struct stat info = {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // The signals whose disposition the program may have changed and a new program must not inherit
 // as "ignored" (exec resets caught signals, but ignored ones stay ignored).
-const int inherited_signals[] = {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU,
+const int inherited_signals[] = {SIGINT, SIGQUIT, SIGPIPE,  SIGTSTP, SIGTTIN, SIGTTOU,
                                  SIGHUP, SIGTERM, SIGWINCH, SIGCHLD, SIGALRM};
 
 }  // namespace
@@ -41,7 +41,7 @@ int child_run(const std::string& program, const std::vector<std::string>& args) 
 
   // As system(3) does: the parent ignores the keyboard's interrupt and quit while the child
   // runs (they are the child's), and keeps SIGCHLD blocked so no handler reaps the child first.
-  struct sigaction ignore{}, old_int{}, old_quit{};
+  struct sigaction ignore = {}, old_int = {}, old_quit = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigset_t block, old_mask;
@@ -82,8 +82,11 @@ int child_run(const std::string& program, const std::vector<std::string>& args) 
     do done = waitpid(pid, &status, 0);
     while (done < 0 && errno == EINTR);
     if (n != static_cast<ssize_t>(sizeof error) && done == pid) {
-      if (WIFEXITED(status)) result = WEXITSTATUS(status);
-      else if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
+      if (WIFEXITED(status)) {
+        result = WEXITSTATUS(status);
+      } else if (WIFSIGNALED(status)) {
+        result = 128 + WTERMSIG(status);
+      }
     }
   } else if (report[0] >= 0) {
     close(report[0]);
@@ -108,7 +111,7 @@ bool child_exec_replace(const std::string& program, const std::vector<std::strin
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, &old_mask);
   struct sigaction old_actions[std::size(inherited_signals)];
-  struct sigaction default_action{};
+  struct sigaction default_action = {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   for (size_t i = 0; i < std::size(inherited_signals); ++i)

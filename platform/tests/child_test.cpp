@@ -33,7 +33,7 @@ TEST(ChildRun, ReportsTheExitStatusOrMinusOneWhenTheProgramCannotStart) {
 }
 
 TEST(ChildRun, ChildGetsDefaultSignalsWhileTheParentIgnoresInterruptAndGetsItsOwnBack) {
-  struct sigaction ignore{}, previous{};
+  struct sigaction ignore = {}, previous = {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &previous);
   // The program ignores SIGINT here; the child must still be ended by its Ctrl+C.
@@ -42,13 +42,13 @@ TEST(ChildRun, ChildGetsDefaultSignalsWhileTheParentIgnoresInterruptAndGetsItsOw
   // and the parent's own handler is back afterwards.
   static volatile sig_atomic_t interrupted = 0;
   auto handler = [](int) { interrupted = 1; };
-  struct sigaction caught{};
+  struct sigaction caught = {};
   caught.sa_handler = handler;
   sigaction(SIGINT, &caught, nullptr);
   std::string kill_parent = "kill -INT " + std::to_string(getpid()) + "; exit 6";
   EXPECT_EQ(child_run("/bin/sh", {"-c", kill_parent}), 6);
   EXPECT_EQ(interrupted, 0);
-  struct sigaction now{};
+  struct sigaction now = {};
   sigaction(SIGINT, nullptr, &now);
   EXPECT_EQ(now.sa_handler, handler);
   sigaction(SIGINT, &previous, nullptr);
@@ -79,12 +79,18 @@ struct ScopedEnv {
   std::optional<std::string> saved;
   ScopedEnv(const std::string& n, const char* value) : name(n) {
     if (const char* old = std::getenv(n.c_str())) saved = old;
-    if (value) setenv(n.c_str(), value, 1);
-    else unsetenv(n.c_str());
+    if (value) {
+      setenv(n.c_str(), value, 1);
+    } else {
+      unsetenv(n.c_str());
+    }
   }
   ~ScopedEnv() {
-    if (saved) setenv(name.c_str(), saved->c_str(), 1);
-    else unsetenv(name.c_str());
+    if (saved) {
+      setenv(name.c_str(), saved->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
   }
 };
 

@@ -53,8 +53,9 @@ TEST(PtyHarness, ReadsCharactersColoursAndCursorBack) {
 }
 
 TEST(PtyHarness, SeesAlternateScreenCursorVisibilityAndMouseMode) {
-  PtyHandle shell = run_shell("printf '\\033[?1049h\\033[?25l\\033[?1003h\\033[?1006hX'; read x; "
-                              "printf '\\033[?1003l\\033[?25h\\033[?1049lY'; read x");
+  PtyHandle shell = run_shell(
+      "printf '\\033[?1049h\\033[?25l\\033[?1003h\\033[?1006hX'; read x; "
+      "printf '\\033[?1003l\\033[?25h\\033[?1049lY'; read x");
   ASSERT_TRUE(shell);
   PtyScreen& s = *shell;
   ASSERT_TRUE(pty_wait_text(s, "X"));
@@ -73,9 +74,9 @@ TEST(PtyHarness, KeysArriveUnchangedAndTheExitStatusComesBack) {
   // The shell prints in hex what it reads in raw mode, then ends with status 7.
   std::string keys = pty_key("F1") + pty_key("Ctrl+Return") + pty_typed("\x84") +
                      pty_mouse_move(3, 4) + pty_key("Ctrl+J");
-  PtyHandle shell = run_shell("stty raw -echo; printf R; dd bs=1 count=" +
-                              std::to_string(keys.size()) +
-                              " 2>/dev/null | od -An -tx1 | tr -d ' \\n'; exit 7");
+  PtyHandle shell =
+      run_shell("stty raw -echo; printf R; dd bs=1 count=" + std::to_string(keys.size()) +
+                " 2>/dev/null | od -An -tx1 | tr -d ' \\n'; exit 7");
   ASSERT_TRUE(shell);
   PtyScreen& s = *shell;
   ASSERT_TRUE(pty_wait_text(s, "R"));
@@ -101,8 +102,9 @@ TEST(PtyHarness, ResizeReachesTheProgram) {
 }
 
 TEST(PtyHarness, EnvironmentDefaultsAndChanges) {
-  PtyHandle shell = run_shell("echo \"[$TERM][$LANG][$COLORTERM][${NO_COLOR-unset}][$PWD]\"; read x",
-                              {"COLORTERM", "NO_COLOR=1"});
+  PtyHandle shell =
+      run_shell("echo \"[$TERM][$LANG][$COLORTERM][${NO_COLOR-unset}][$PWD]\"; read x",
+                {"COLORTERM", "NO_COLOR=1"});
   ASSERT_TRUE(shell);
   ASSERT_TRUE(pty_wait_text(*shell, "[xterm-256color][C.UTF-8][][1]"));
   EXPECT_FALSE(pty_start(PtyOptions{"/nonexistent/program", {}, {}, "", 80, 25}));

@@ -14,7 +14,8 @@
 
 namespace {
 
-PtyHandle start_driver(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+PtyHandle start_driver(const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {}) {
   PtyOptions options;
   options.program = pty_built_program("tests/spine_driver");
   options.args = args;
@@ -56,6 +57,7 @@ struct CellCase {
 
 // The windows of the driver: frames of styles 1, 4, 7 and 2, titles centred (halves to the even
 // column), shadows that darken only the background of the cells below and to the right.
+// clang-format off
 const CellCase screen_cells[] = {
     {1, 1, "▓", 0x17},   {80, 25, "▓", 0x17},  {80, 1, "▓", 0x17},  {1, 25, "▓", 0x17},
     // Style 1 "╓╖╙╜─║", title "Eins" at 3 + (24 - 4) / 2 = 13.
@@ -80,6 +82,7 @@ const CellCase screen_cells[] = {
     {24, 14, " ", 0x1E}, {25, 14, " ", 0x30},  {4, 14, " ", 0x30},  {43, 13, "▓", 0x07},
     {4, 18, "▓", 0x07},  {43, 18, "▓", 0x07},  {3, 18, "▓", 0x17},
 };
+// clang-format on
 
 void expect_cells(const PtyScreen& s, const std::string& mode) {
   for (const auto& c : screen_cells) {
@@ -87,9 +90,8 @@ void expect_cells(const PtyScreen& s, const std::string& mode) {
     std::string expected = cp437(c.character);
     EXPECT_EQ(cell.cp437, static_cast<unsigned char>(expected[0]))
         << mode << ": character at (" << c.column << "," << c.row << ")";
-    EXPECT_EQ(cell.attribute(), c.attribute)
-        << mode << ": attribute at (" << c.column << "," << c.row << "), row "
-        << pty_row_attributes(s, c.row);
+    EXPECT_EQ(cell.attribute(), c.attribute) << mode << ": attribute at (" << c.column << ","
+                                             << c.row << "), row " << pty_row_attributes(s, c.row);
     EXPECT_FALSE(cell.blink) << mode << ": blinking at (" << c.column << "," << c.row << ")";
   }
 }
@@ -149,8 +151,8 @@ TEST(SpineScreen, MonochromeShowsAttributesAsBoldUnderlineAndReverse) {
     PtyCell cell = pty_cell(*driver, c.column, c.row);
     EXPECT_EQ(cell.bold, c.bold) << "(" << c.column << "," << c.row << ")";
     EXPECT_EQ(cell.reverse, c.reverse) << "(" << c.column << "," << c.row << ")";
-    EXPECT_EQ(cell.foreground, -1) << "a colour in monochrome at (" << c.column << "," << c.row
-                                   << ")";
+    EXPECT_EQ(cell.foreground, -1)
+        << "a colour in monochrome at (" << c.column << "," << c.row << ")";
     EXPECT_FALSE(cell.blink);
   }
   EXPECT_EQ(pty_cell(*driver, 3, 2).cp437, static_cast<unsigned char>(cp437("╓")[0]));
@@ -199,6 +201,7 @@ TEST(SpineKeys, TerminalSequencesBecomeKeyTexts) {
   PtyHandle driver = start_driver({"keys"});
   ASSERT_TRUE(driver);
   PtyScreen& s = *driver;
+  // clang-format off
   struct Case {
     std::string bytes;
     const char* hex;
@@ -230,6 +233,7 @@ TEST(SpineKeys, TerminalSequencesBecomeKeyTexts) {
       // An unknown sequence is swallowed whole, so only the "a" behind it is a key.
       {"\x1b[1;3Pa", "61"},
   };
+  // clang-format on
   int count = 0;
   for (const auto& c : cases) {
     pty_send(s, c.bytes);
@@ -285,8 +289,8 @@ TEST(SpineMouse, WithoutTheMouseNoReportingIsAskedForAndReportsGiveNoKeys) {
   ASSERT_TRUE(driver);
   PtyScreen& s = *driver;
   EXPECT_EQ(pty_mouse_mode(s), 0);
-  pty_send(s, pty_mouse_move(40, 12) + pty_mouse_move(45, 12) +
-                  pty_mouse_button(0, 45, 12, true) + pty_mouse_button(0, 45, 12, false) + "a");
+  pty_send(s, pty_mouse_move(40, 12) + pty_mouse_move(45, 12) + pty_mouse_button(0, 45, 12, true) +
+                  pty_mouse_button(0, 45, 12, false) + "a");
   EXPECT_TRUE(shows(s, "Taste 1: 61"));
   expect_clean_end(s, "q");
 }
@@ -302,16 +306,17 @@ TEST(SpineTerminal, TooSmallShowsANoticeAndTheRightSizeRepaints) {
   }
   pty_resize(s, 79, 25);
   ASSERT_TRUE(pty_wait_for(s, [&] { return pty_cell(s, 3, 2).cp437 != rows[1][2]; }))
-      << "the frame is still drawn on a terminal too small for it:\n" << pty_screen_dump(s);
+      << "the frame is still drawn on a terminal too small for it:\n"
+      << pty_screen_dump(s);
   pty_wait_quiet(s);
   EXPECT_TRUE(pty_screen_contains(s, "80 x 25") && pty_screen_contains(s, "79 x 25"))
-      << "no notice naming the size needed and the size now:\n" << pty_screen_dump(s);
+      << "no notice naming the size needed and the size now:\n"
+      << pty_screen_dump(s);
   // Keys typed meanwhile are not taken for the program.
   pty_send(s, "y");
   pty_wait_quiet(s);
   pty_resize(s, 80, 25);
-  ASSERT_TRUE(pty_wait_for(s, [&] { return pty_row_text(s, 2) == rows[1]; }))
-      << pty_screen_dump(s);
+  ASSERT_TRUE(pty_wait_for(s, [&] { return pty_row_text(s, 2) == rows[1]; })) << pty_screen_dump(s);
   pty_wait_quiet(s);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(pty_row_text(s, row), rows[static_cast<size_t>(row - 1)]) << "row " << row;

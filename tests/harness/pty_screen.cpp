@@ -64,7 +64,7 @@ int dos_from_xterm_index(int index) {
 }
 
 // The 256-colour indices the program picks as the nearest to each VGA colour, by DOS number.
-const int cube_index_of_dos[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+const int cube_index_of_dos[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                    240, 63, 83, 87, 203, 207, 227, 231};
 
 int dos_from_rgb(unsigned rgb) {
@@ -90,11 +90,20 @@ void read_colour(const PtyScreen& s, VTermColor colour, bool default_flag, unsig
 int on_settermprop(VTermProp prop, VTermValue* value, void* user) {
   auto& s = *static_cast<PtyScreen*>(user);
   switch (prop) {
-    case VTERM_PROP_CURSORVISIBLE: s.cursor.visible = value->boolean != 0; break;
-    case VTERM_PROP_ALTSCREEN: s.altscreen = value->boolean != 0; break;
-    case VTERM_PROP_CURSORSHAPE: s.cursor.shape = value->number; break;
-    case VTERM_PROP_MOUSE: s.mouse = value->number; break;
-    default: break;
+    case VTERM_PROP_CURSORVISIBLE:
+      s.cursor.visible = value->boolean != 0;
+      break;
+    case VTERM_PROP_ALTSCREEN:
+      s.altscreen = value->boolean != 0;
+      break;
+    case VTERM_PROP_CURSORSHAPE:
+      s.cursor.shape = value->number;
+      break;
+    case VTERM_PROP_MOUSE:
+      s.mouse = value->number;
+      break;
+    default:
+      break;
   }
   return 1;
 }
@@ -318,8 +327,8 @@ bool pty_wait_quiet(PtyScreen& s, int quiet_ms, int timeout_ms) {
   auto quiet_since = Clock::now();
   for (;;) {
     int left = ms_left(deadline);
-    auto quiet_for = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
-                                                                           quiet_since);
+    auto quiet_for =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - quiet_since);
     int quiet_left = quiet_ms - static_cast<int>(quiet_for.count());
     if (quiet_left <= 0) return true;
     if (left == 0) return false;
@@ -339,8 +348,8 @@ bool pty_wait_for(PtyScreen& s, const std::function<bool()>& condition, int time
 }
 
 bool pty_wait_text(PtyScreen& s, std::string_view cp437_text, int timeout_ms) {
-  if (!pty_wait_for(s, [&] { return pty_screen_contains(s, cp437_text); }, timeout_ms))
-    return false;
+  auto shown = [&] { return pty_screen_contains(s, cp437_text); };
+  if (!pty_wait_for(s, shown, timeout_ms)) return false;
   pty_wait_quiet(s, 50, 1000);
   return true;
 }

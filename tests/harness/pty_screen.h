@@ -48,8 +48,7 @@ bool pty_pump(PtyScreen& screen, int timeout_ms);
 bool pty_wait_quiet(PtyScreen& screen, int quiet_ms = 150, int timeout_ms = 5000);
 
 // Waits until `condition` holds on the screen (checked after every read), or the timeout.
-bool pty_wait_for(PtyScreen& screen, const std::function<bool()>& condition,
-                  int timeout_ms = 5000);
+bool pty_wait_for(PtyScreen& screen, const std::function<bool()>& condition, int timeout_ms = 5000);
 
 // Waits until the CP437 text stands somewhere on the screen, then until the output is quiet.
 bool pty_wait_text(PtyScreen& screen, std::string_view cp437_text, int timeout_ms = 5000);

@@ -47,11 +47,11 @@ void run_field() {
     std::string text = cp437("Müller");
     int position = 1, started = 0, mode = 0, modified = 0;
     std::string last_key;
-    edit_line(text, 5, 14, 20, 20, position, started, mode, text_chars, exit_keys, 0x1E,
-              last_key, modified);
+    edit_line(text, 5, 14, 20, 20, position, started, mode, text_chars, exit_keys, 0x1E, last_key,
+              modified);
     show_result(20, "Runde " + std::to_string(round) + " Feld: " + hex(text));
-    show_result(21, "Runde " + std::to_string(round) + " Ende: " + hex(last_key) +
-                        " geaendert " + std::to_string(modified));
+    show_result(21, "Runde " + std::to_string(round) + " Ende: " + hex(last_key) + " geaendert " +
+                        std::to_string(modified));
     if (last_key == key_esc) return;
   }
 }
@@ -76,8 +76,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   draw_screen();
-  if (mode == "keys") run_keys(mouse);
-  else run_field();
+  if (mode == "keys")
+    run_keys(mouse);
+  else
+    run_field();
   term_end();
   std::printf("spine_driver ended\n");
   return 0;
