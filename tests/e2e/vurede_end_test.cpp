@@ -260,6 +260,74 @@ TEST_F(VuredeChain, InstallOffersToSaveAChangedBookFirst) {
   EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.dat"), zahnarzt);
 }
 
+// A help viewer that notes each start and switches the mouse reporting off, as a child that
+// resets the mouse driver would.
+void write_viewer(const fs::path& prog) {
+  vurede_e2e::write_file(prog / "nachsehen",
+                         "#!/bin/sh\n"
+                         "printf '\\033[?1003l\\033[?1006lHILFE'\n"
+                         "echo \"help args=$#\" >> help.txt\n"
+                         "sleep 0.3\n");
+  fs::permissions(prog / "nachsehen", fs::perms::owner_all);
+}
+
+TEST_F(VuredeChain, HelpFromTheMenuAndFromADialog) {
+  write_viewer(directory / "prog");
+  launch_copy();
+  ASSERT_EQ(pty_mouse_mode(*screen), 3);
+  // An empty book: F1 starts the viewer at once.
+  keys({"F1"});
+  ASSERT_TRUE(pty_wait_for(*screen, [this] { return fs::exists(directory / "help.txt"); }))
+      << dump();
+  ASSERT_TRUE(wait_main_menu()) << dump();
+  EXPECT_EQ(pty_mouse_mode(*screen), 3) << "the mouse settings are handed over again";
+  EXPECT_EQ(vurede_e2e::read_file(directory / "help.txt"), "help args=0\n");
+
+  // With records the choice comes first; ESC starts nothing.
+  enter_record("5", "12", "Zahnarzt");
+  remember_main_screen();
+  keys({"F1"});
+  ASSERT_TRUE(wait_shows(" { Hilfsfunktion laden } ")) << dump();
+  keys({"Esc"});
+  ASSERT_TRUE(wait_main_menu()) << dump();
+  EXPECT_EQ(vurede_e2e::read_file(directory / "help.txt").size(), 12u);
+  // "Daten erst sichern", the save cancelled: the viewer starts all the same.
+  keys({"F1"});
+  ASSERT_TRUE(wait_shows(" { Hilfsfunktion laden } ")) << dump();
+  type("d");
+  ASSERT_TRUE(wait_shows(" Daten speichern : ")) << dump();
+  keys({"Esc"});
+  ASSERT_TRUE(pty_wait_for(*screen, [this] {
+    return vurede_e2e::read_file(directory / "help.txt").size() == 24;
+  })) << dump();
+  ASSERT_TRUE(wait_main_menu()) << dump();
+  EXPECT_FALSE(fs::exists(directory / "vurede.dat"));
+
+  // F1 in the directory dialog: the dialog's screen comes back as it was.
+  type("F");
+  type("d");
+  ASSERT_TRUE(wait_shows(" Direktory einlesen : ")) << dump();
+  std::vector<std::string> before;
+  for (int row = 1; row <= 25; ++row) before.push_back(pty_row_text(*screen, row));
+  keys({"F1"});
+  ASSERT_TRUE(pty_wait_for(*screen, [this] {
+    return vurede_e2e::read_file(directory / "help.txt").size() == 36;
+  })) << dump();
+  pty_wait_quiet(*screen, 300);
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(pty_row_text(*screen, row), before[static_cast<size_t>(row - 1)]) << "row " << row;
+  keys({"Esc"});
+  ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
+}
+
+TEST_F(VuredeChain, HelpViewerMissing) {
+  launch_copy();
+  keys({"F1"});
+  ASSERT_TRUE(wait_shows(" Befehl oder Dateiname nicht gefunden ")) << dump();
+  pty_send(*screen, "x");
+  ASSERT_TRUE(wait_main_menu()) << dump();
+}
+
 TEST_F(VuredeChain, MissingModuleIsError53WithTheBookKept) {
   launch_copy();
   enter_record("5", "12", "Zahnarzt");
