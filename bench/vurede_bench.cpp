@@ -64,7 +64,8 @@ long peak_memory_kb(pid_t pid) {
 void key_and_wait(PtyScreen& s, const std::string& bytes) {
   const size_t before = pty_output_log(s).size();
   pty_send(s, bytes);
-  pty_wait_for(s, [&] { return pty_output_log(s).size() > before; }, 2000);
+  pty_wait_for(
+      s, [&] { return pty_output_log(s).size() > before; }, 2000);
   pty_wait_quiet(s, 5, 500);
 }
 
@@ -79,9 +80,10 @@ void go_to_main_menu(PtyScreen& s) {
 
 int main(int argc, char** argv) {
   // The build puts the benchmarks in bench/ and the program in programs/.
-  program = argc > 1 ? argv[1]
-                     : (fs::absolute(argv[0]).parent_path().parent_path() / "programs" / "vurede")
-                           .string();
+  program =
+      argc > 1
+          ? argv[1]
+          : (fs::absolute(argv[0]).parent_path().parent_path() / "programs" / "vurede").string();
   char pattern[] = "/tmp/vurede-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   directory = pattern;
@@ -153,8 +155,8 @@ int main(int argc, char** argv) {
   const size_t idle_bytes_before = pty_output_log(*s).size();
   std::this_thread::sleep_for(std::chrono::seconds(10));
   pty_pump(*s, 0);
-  std::printf("main menu waiting 10 s: %.3f s CPU, %zu bytes\n",
-              pty_cpu_seconds(pid) - idle_before, pty_output_log(*s).size() - idle_bytes_before);
+  std::printf("main menu waiting 10 s: %.3f s CPU, %zu bytes\n", pty_cpu_seconds(pid) - idle_before,
+              pty_output_log(*s).size() - idle_bytes_before);
   std::printf("peak memory (VmHWM): %ld kB\n", peak_memory_kb(pid));
   kill_and_measure(s);
 

@@ -24,8 +24,8 @@ std::string drive_letter(int drive) {
 }
 
 std::string root_as_drive(const std::string& path) {
-  const bool letter = path.size() == 3 && ((path[0] >= 'A' && path[0] <= 'Z') ||
-                                           (path[0] >= 'a' && path[0] <= 'z'));
+  const bool letter = path.size() == 3 &&
+                      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
   if (letter && path[1] == ':' && path[2] == '\\') return path.substr(0, 2);
   return path;
 }
@@ -136,8 +136,8 @@ void path_dialog() {
   const std::string letter = drive_letter(current_drive());
   const std::string directory = current_directory();
   book.data_path = letter + ":\\" + directory;
-  show_centered(8, " Aktuelles Laufwerk : " + letter + "    " + " Aktuelles Verzeichnis : " +
-                       directory + " ");
+  show_centered(8, " Aktuelles Laufwerk : " + letter + "    " +
+                       " Aktuelles Verzeichnis : " + directory + " ");
   std::string last_key;
   input_box("Pfad oder Laufwerk bestimmen", hints, 2, "Eingabe :", book.data_path, 48, 48,
             path_chars(), key_esc + key_return, last_key, 18);
@@ -153,9 +153,9 @@ void path_dialog() {
 }
 
 void drive_dialog() {
-  static const std::vector<std::string> items = {
-      " 1.Laufwerk { A } ", " 2.Laufwerk { B } ", " 3.Laufwerk { C } ", " 4.Laufwerk { D } ",
-      " 5.Laufwerk { E } "};
+  static const std::vector<std::string> items = {" 1.Laufwerk { A } ", " 2.Laufwerk { B } ",
+                                                 " 3.Laufwerk { C } ", " 4.Laufwerk { D } ",
+                                                 " 5.Laufwerk { E } "};
   const std::string letter = drive_letter(current_drive());
   int choice = 0;
   choice_box(36, 6, choice, " Aktuell : " + letter + " ", items, 5, colors[6], colors[8], 0);

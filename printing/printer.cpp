@@ -48,12 +48,23 @@ void laser_setup(const std::string& port, const int* settings) {
   send(esc + "E");
   send(esc + "&l0O");
   switch (settings[charset_country]) {
-    case 0: send(esc + "(1E"); break;
-    case 1: send(esc + "(1F"); break;
-    case 2: send(esc + "(1G"); break;
-    case 6: send(esc + "(0I"); break;
-    case 7: send(esc + "(2S"); break;
-    default: break;
+    case 0:
+      send(esc + "(1E");
+      break;
+    case 1:
+      send(esc + "(1F");
+      break;
+    case 2:
+      send(esc + "(1G");
+      break;
+    case 6:
+      send(esc + "(0I");
+      break;
+    case 7:
+      send(esc + "(2S");
+      break;
+    default:
+      break;
   }
   // PC-8 always follows the national set, so the printer ends up with code page 437.
   send(esc + "(10U");
@@ -105,7 +116,8 @@ void condensed_pitch(const int* settings) {
 }
 
 void ask_eject(int& result) {
-  static const std::string notice = cp437("  Wählen Sie, ob das Papier ausgestoßen werden soll !  ");
+  static const std::string notice =
+      cp437("  Wählen Sie, ob das Papier ausgestoßen werden soll !  ");
   static const std::string title = cp437("{ Ausstoßen ? }");
   static const std::vector<std::string> items = {cp437(" Nein, Liste nicht ausstoßen "),
                                                  cp437(" Ja,   Liste ausstoßen       ")};

@@ -21,7 +21,7 @@
 namespace {
 
 struct ErrorRow {
-  int numbers[8];  // ended by 0
+  int numbers[8];           // ended by 0
   const char* description;  // UTF-8; the phone number follows the row marked by phone_row
 };
 
@@ -73,8 +73,7 @@ void handle_error(int error_number) {
   static const std::string frame_title = cp437("   { Fehler }   ");
   static const std::string alarm = cp437(" Achtung -->   F E H L E R   <-- Achtung ");
   static const std::string number_label = cp437(" Fehlernummer : ");
-  static const std::string description_title =
-      cp437(" { Mögliche Beschreibung des Fehlers } ");
+  static const std::string description_title = cp437(" { Mögliche Beschreibung des Fehlers } ");
   static const std::string box_title = cp437(" { Achtung ! } ");
   static const std::vector<std::string> box_lines = {
       cp437(" Bitte bei eventuellem Rückruf oder Faxanfrage  Fehlernummer angeben ! "),

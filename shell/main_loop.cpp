@@ -59,8 +59,8 @@ const std::vector<std::string>& pulldowns() {
 }
 
 const std::string& menu_exit_keys() {
-  static const std::string keys = key_esc + key_alt_x + key_f1 + key_f2 + key_f3 + key_f4 +
-                                  key_f5 + key_f6 + key_f7 + key_f8 + key_f9 + key_f10;
+  static const std::string keys = key_esc + key_alt_x + key_f1 + key_f2 + key_f3 + key_f4 + key_f5 +
+                                  key_f6 + key_f7 + key_f8 + key_f9 + key_f10;
   return keys;
 }
 
@@ -219,7 +219,8 @@ void main_loop_pass() {
   draw_main_screen();
   int menu = 1;
   int item = 1;
-  const std::string key = menu_bar_select(menu_bar_text(), pulldowns(), menu, item, menu_exit_keys());
+  const std::string key =
+      menu_bar_select(menu_bar_text(), pulldowns(), menu, item, menu_exit_keys());
   // RETURN runs the highlighted item, the function keys run theirs; any other key (the menu
   // returns none today) starts a fresh pass rather than running whatever was highlighted.
   if (!function_key_command(key, menu, item) && key != key_return) return;

@@ -47,10 +47,9 @@ void closing_screen() {
 
 void end_program() {
   static const std::string title = cp437(" Programmende ");
-  static const std::vector<std::string> items = {
-      cp437(" Ende des Programmes mit Druckerreset "),
-      cp437(" Programmende  ohne Druckerreset      "),
-      cp437(" Zurück ins Hauptprogramm             ")};
+  static const std::vector<std::string> items = {cp437(" Ende des Programmes mit Druckerreset "),
+                                                 cp437(" Programmende  ohne Druckerreset      "),
+                                                 cp437(" Zurück ins Hauptprogramm             ")};
   fill_background(1, 15, colors[1]);
   draw_header_box();
   int choice = 0;

@@ -27,9 +27,8 @@ TEST(RootAsDrive, OnlyALetterColonBackslashLosesItsBackslash) {
     std::string path;
     std::string kept;
   } cases[] = {
-      {"C:\\", "C:"},   {"e:\\", "e:"},       {"C:", "C:"},       {"TMP", "TMP"},
-      {"A:\\X", "A:\\X"}, {"1:\\", "1:\\"},   {"C:/", "C:/"},     {"\\\\\\", "\\\\\\"},
-      {"", ""},         {"C:\\\\", "C:\\\\"},
+      {"C:\\", "C:"},   {"e:\\", "e:"}, {"C:", "C:"},         {"TMP", "TMP"}, {"A:\\X", "A:\\X"},
+      {"1:\\", "1:\\"}, {"C:/", "C:/"}, {"\\\\\\", "\\\\\\"}, {"", ""},       {"C:\\\\", "C:\\\\"},
   };
   for (const Case& c : cases) EXPECT_EQ(root_as_drive(c.path), c.kept) << c.path;
 }
@@ -65,9 +64,9 @@ TEST_F(ShellTest, SaveTwiceKeepsTheFirstAsBackup) {
   EXPECT_EQ(book.data_file_name, "plan");
   EXPECT_EQ(shell_test::read_file(c_root / "plan.dat"), record_line);
   EXPECT_FALSE(fs::exists(c_root / "plan.bak"));
-  EXPECT_NE(shell_test::row_text(25).find(std::string(12, ' ') + "C:\\plan.dat" +
-                                          std::string(12, ' ')),
-            std::string::npos);
+  EXPECT_NE(
+      shell_test::row_text(25).find(std::string(12, ' ') + "C:\\plan.dat" + std::string(12, ' ')),
+      std::string::npos);
   add_record("06", "12", "Friseur");
   input_script_keys({key_return});
   save_dialog();
@@ -146,8 +145,8 @@ TEST_F(ShellTest, DirectoryListingCountsEntriesShowsFiles) {
       << shell_test::row_text(25);
   std::multiset<std::string> shown;
   for (int column : {1, 17, 33, 49}) shown.insert(shell_test::chars_at(column, 5, 12));
-  EXPECT_EQ(shown, (std::multiset<std::string>{"A.DAT       ", "B.TXT       ",
-                                               std::string(12, ' '), std::string(12, ' ')}));
+  EXPECT_EQ(shown, (std::multiset<std::string>{"A.DAT       ", "B.TXT       ", std::string(12, ' '),
+                                               std::string(12, ' ')}));
   EXPECT_EQ(shell_test::chars_at(65, 5, 12), std::string(12, '\xB2'));
   EXPECT_TRUE(screen_shows(" Bitte eine Taste ! "));
 }

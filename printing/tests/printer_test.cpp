@@ -92,8 +92,8 @@ TEST_F(PrinterTest, LaserInitialisationByCountryAndQuality) {
     settings[print_quality] = c.quality;
     settings[laser_typeface] = c.typeface;
     laser_setup("LPT1:", settings);
-    EXPECT_EQ(sent(), E + "E" + E + "&l0O" + c.national + E + "(10U" + E + "(3@" + E + "(s10H" +
-                          E + "(s0P" + E + "(s12V" + E + "(s0S" + E + "(s3B" + E + "(s" +
+    EXPECT_EQ(sent(), E + "E" + E + "&l0O" + c.national + E + "(10U" + E + "(3@" + E + "(s10H" + E +
+                          "(s0P" + E + "(s12V" + E + "(s0S" + E + "(s3B" + E + "(s" +
                           std::to_string(c.typeface) + "T" + c.quality_bytes)
         << "country " << c.country << " quality " << c.quality;
   }
@@ -107,10 +107,12 @@ TEST_F(PrinterTest, MarginsPitchAndEject) {
   } cases[] = {
       {"needle calendar", [](const int* s) { needle_calendar_margin("LPT1:", s); },
        E + "C\x48" + E + "l\x08"},
-      {"needle list", [](const int* s) { needle_list_margin("LPT1:", s); }, E + "C\x48" + E + "l\x0a"},
+      {"needle list", [](const int* s) { needle_list_margin("LPT1:", s); },
+       E + "C\x48" + E + "l\x0a"},
       {"laser calendar", [](const int* s) { laser_calendar_margin("LPT1:", s); },
        E + "&l26A" + E + "&a8L"},
-      {"laser list", [](const int* s) { laser_list_margin("LPT1:", s); }, E + "&l26A" + E + "&a10L"},
+      {"laser list", [](const int* s) { laser_list_margin("LPT1:", s); },
+       E + "&l26A" + E + "&a10L"},
   };
   for (const Case& c : cases) {
     std::error_code ignored;
@@ -161,9 +163,8 @@ TEST_F(PrinterTest, EveryOperationReopensTheChannelAndAppends) {
     needle_list_margin("LPT1:", settings);
     file_write_bytes("Zeile\r\n");
   }
-  const std::string one =
-      E + "@" + E + "R\x02" + E + "x\x01" + E + "k\x01" + E + "t\x01" + E + "6" + E + "C\x48" +
-      E + "l\x0a" + "Zeile\r\n";
+  const std::string one = E + "@" + E + "R\x02" + E + "x\x01" + E + "k\x01" + E + "t\x01" + E +
+                          "6" + E + "C\x48" + E + "l\x0a" + "Zeile\r\n";
   EXPECT_EQ(sent(), one + one);
   printer_reset("lpt2", settings);
   EXPECT_TRUE(fs::exists(dir / "lpt2.out"));
@@ -193,7 +194,7 @@ TEST_F(PrinterTest, EjectQuestion) {
     int preset;
     int result;
   } cases[] = {
-      {{key_return}, 0, 0}, {{"j"}, 0, 1}, {{key_down, key_return}, 0, 1},
+      {{key_return}, 0, 0}, {{"j"}, 0, 1},     {{key_down, key_return}, 0, 1},
       {{"n"}, 1, 0},        {{key_esc}, 0, 0}, {{key_esc}, 7, 7},
   };
   for (const Case& c : cases) {

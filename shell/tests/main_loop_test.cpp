@@ -18,17 +18,12 @@ TEST(StartupPalette, MonochromeThenTheSwitches) {
     std::string command_line;
     int expected;
   } cases[] = {
-      {3, 0, "", 3},
-      {0, 0, "", 0},
-      {3, 1, "", 7},
-      {3, 0, "/m", 5},
-      {3, 0, "/f", 1},
-      {3, 0, "/m /f", 1},
-      {3, 0, "/f /m", 1},  // palette 1 wins, whatever the order
-      {3, 1, "/m", 5},
-      {3, 0, "/M", 3},      // case-sensitive
-      {3, 0, "x/mx", 5},    // a substring anywhere
-      {3, 0, "/nm", 3},     // "/nm" holds no "/m"
+      {3, 0, "", 3},     {0, 0, "", 0},      {3, 1, "", 7},      {3, 0, "/m", 5},
+      {3, 0, "/f", 1},   {3, 0, "/m /f", 1}, {3, 0, "/f /m", 1},  // palette 1 wins, whatever the
+                                                                  // order
+      {3, 1, "/m", 5},   {3, 0, "/M", 3},                         // case-sensitive
+      {3, 0, "x/mx", 5},                                          // a substring anywhere
+      {3, 0, "/nm", 3},                                           // "/nm" holds no "/m"
       {3, 0, "/a", 3},
   };
   for (const Case& c : cases) {
@@ -53,8 +48,8 @@ TEST(FunctionKeys, TheTableOfTheMainMenu) {
     int menu;
     int item;
   } cases[] = {
-      {key_esc, 5, 1}, {key_alt_x, 5, 1}, {key_f1, 4, 5}, {key_f2, 1, 1},  {key_f3, 1, 2},
-      {key_f4, 2, 1},  {key_f5, 2, 2},    {key_f6, 2, 4}, {key_f7, 4, 1},  {key_f8, 3, 1},
+      {key_esc, 5, 1}, {key_alt_x, 5, 1}, {key_f1, 4, 5}, {key_f2, 1, 1}, {key_f3, 1, 2},
+      {key_f4, 2, 1},  {key_f5, 2, 2},    {key_f6, 2, 4}, {key_f7, 4, 1}, {key_f8, 3, 1},
       {key_f9, 2, 6},  {key_f10, 1, 3},  // F10 is Tag/Monat, not the clock
   };
   for (const Case& c : cases) {
@@ -79,9 +74,8 @@ TEST(Dispatch, EveryItemOfTheMenusHasAnEntryAndNothingElse) {
     EXPECT_FALSE(menu_command_wired(menu, items[menu] + 1)) << "menu " << menu;
   }
   // The commands of this program's own subsystems, which are always there.
-  const int wired[][2] = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 6}, {2, 1}, {2, 2}, {2, 3},
-                          {2, 4}, {2, 5}, {2, 6}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5},
-                          {5, 1}, {5, 2}};
+  const int wired[][2] = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 6}, {2, 1}, {2, 2}, {2, 3}, {2, 4},
+                          {2, 5}, {2, 6}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {5, 1}, {5, 2}};
   for (const auto& entry : wired) {
     EXPECT_TRUE(menu_command_wired(entry[0], entry[1])) << entry[0] << "." << entry[1];
   }
@@ -97,10 +91,8 @@ TEST_F(ShellTest, MainScreenShowsTheInformationWindowOfAnEmptyBook) {
     std::string label;
     std::string value;
   } rows[] = {
-      {16, " Datum    : ", today_text},
-      {17, " Anzahl   : ", " 366 - 0"},
-      {18, " Restzahl : ", " 366"},
-      {20, " Suchen-Nr: ", " 0"},
+      {16, " Datum    : ", today_text}, {17, " Anzahl   : ", " 366 - 0"},
+      {18, " Restzahl : ", " 366"},     {20, " Suchen-Nr: ", " 0"},
       {22, " Dateiname: ", "termine"},
   };
   for (const Row& r : rows) {
@@ -132,10 +124,10 @@ TEST_F(ShellTest, KeysOfTheMainMenuReachTheirCommands) {
     std::vector<std::string> keys;
     std::string shown;
   } cases[] = {
-      {{key_f9}, " Keine Daten vorhanden ! "},        // Speicher löschen, empty book
-      {{key_esc}, " Programmende "},                  // Ende
+      {{key_f9}, " Keine Daten vorhanden ! "},  // Speicher löschen, empty book
+      {{key_esc}, " Programmende "},            // Ende
       {{key_alt_x}, " Ende des Programmes mit Druckerreset "},
-      {{"F", "s"}, " Keine Daten vorhanden ! "},     // File, Speicher löschen by its hotkey
+      {{"F", "s"}, " Keine Daten vorhanden ! "},  // File, Speicher löschen by its hotkey
       {{key_f6}, "Pfad oder Laufwerk bestimmen"},
       {{key_right, key_down, key_down, key_return}, " Direktory einlesen : "},
       {{key_left, key_down, key_return}, " Aktuelle Datei"},  // Install is not found: error 53

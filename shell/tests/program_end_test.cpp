@@ -14,12 +14,8 @@ TEST_F(ShellTest, SavePromptAnswers) {
     std::vector<std::string> keys;
     int answer;
   } cases[] = {
-      {{key_return}, 1},
-      {{"a"}, 1},
-      {{key_down, key_return}, 0},
-      {{"p"}, 0},
-      {{"z"}, 2},
-      {{key_up, key_return}, 2},
+      {{key_return}, 1}, {{"a"}, 1}, {{key_down, key_return}, 0},
+      {{"p"}, 0},        {{"z"}, 2}, {{key_up, key_return}, 2},
       {{key_esc}, 2},
   };
   for (const Case& c : cases) {
@@ -50,7 +46,11 @@ TEST_F(ShellTest, EndingWithAndWithoutPrinterReset) {
     std::string bytes;
   } cases[] = {
       {"needle reset", 0, {"e", "x"}, "\x1b@\r\n"},
-      {"laser reset", 1, {"e", "x"}, "\x1b" "E\r\n"},
+      {"laser reset",
+       1,
+       {"e", "x"},
+       "\x1b"
+       "E\r\n"},
       {"other type", 2, {"e", "x"}, ""},
       {"without reset", 0, {"p", "x"}, "none"},
   };

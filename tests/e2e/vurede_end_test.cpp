@@ -54,7 +54,10 @@ TEST_F(VuredeEnd, PrinterResetSendsTheResetOfThePrinterType) {
   struct Case {
     int type;
     std::string bytes;
-  } cases[] = {{0, "\x1b@\r\n"}, {1, "\x1b" "E\r\n"}};
+  } cases[] = {{0, "\x1b@\r\n"},
+               {1,
+                "\x1b"
+                "E\r\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     set_printer_type(c.type);
@@ -73,7 +76,8 @@ TEST_F(VuredeEnd, PrinterThatFailsIsAnErrorAndTheProgramGoesOn) {
   start({}, {"VUREDE_LPT1=" + (directory / "weg" / "lpt1.out").string()});
   keys({"Esc"});
   type("e");
-  ASSERT_TRUE(wait_shows(" Angegebene Datei wurde nicht gefunden bzw. Drucker nicht eingeschaltet ! "))
+  ASSERT_TRUE(
+      wait_shows(" Angegebene Datei wurde nicht gefunden bzw. Drucker nicht eingeschaltet ! "))
       << dump();
   EXPECT_EQ(text_at(31, 9, 19), " Fehlernummer :  57");
   pty_send(*screen, "x");
@@ -153,7 +157,8 @@ TEST_F(VuredeEnd, DosShellAndBackWithTheScreenWholeAndTheBookKept) {
   remember_main_screen();
   type("P");
   type("i");  // "Ins Dos gehen"
-  ASSERT_TRUE(wait_shows("   Achtung !!    Rückkehr ins Programm durch die Eingabe von >>> exit <<<  !!   "))
+  ASSERT_TRUE(wait_shows(
+      "   Achtung !!    Rückkehr ins Programm durch die Eingabe von >>> exit <<<  !!   "))
       << dump();
   PtyScreen& s = *screen;
   EXPECT_EQ(pty_row_text(s, 1).substr(0, 10), "   Achtung");

@@ -55,9 +55,9 @@ TEST_F(VuredeTest, LoadAppendsToTheBookAndNamesIt) {
   ASSERT_TRUE(pty_wait_for(*screen, [this] { return fs::exists(directory / "plan.dat"); }))
       << dump();
   pty_wait_quiet(*screen);
-  EXPECT_EQ(vurede_e2e::read_file(directory / "plan.dat"),
-            record("05", "12", "Zahnarzt") + record("01", "01", "Neujahr") +
-                record("24", "12", "Heiligabend"));
+  EXPECT_EQ(vurede_e2e::read_file(directory / "plan.dat"), record("05", "12", "Zahnarzt") +
+                                                               record("01", "01", "Neujahr") +
+                                                               record("24", "12", "Heiligabend"));
 }
 
 TEST_F(VuredeTest, PathDialogSetsTheDataPathThatSavesUse) {
@@ -72,8 +72,9 @@ TEST_F(VuredeTest, PathDialogSetsTheDataPathThatSavesUse) {
   ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
   keys({"F4"});
   keys({"Return"});
-  ASSERT_TRUE(pty_wait_for(*screen, [this] { return fs::exists(directory / "tmp" / "vurede.dat"); }))
-      << dump();
+  ASSERT_TRUE(pty_wait_for(*screen, [this] {
+    return fs::exists(directory / "tmp" / "vurede.dat");
+  })) << dump();
   // The path dialog now starts in TMP; RETURN on a root given as C:\ keeps "C:".
   keys({"F6"});
   ASSERT_TRUE(wait_shows(" Aktuelles Verzeichnis : TMP ")) << dump();

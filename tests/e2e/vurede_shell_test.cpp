@@ -39,8 +39,8 @@ TEST_F(VuredeTest, TitleScreenThenTheKeyPrompt) {
   // Palette 1 of the delivered settings: background 7F, status 1F, window frame 1F, inside 70.
   EXPECT_EQ(pty_row_attributes(s, 1), attribute_runs({{80, 0x1F}}));
   EXPECT_NE(pty_row_text(s, 1).find("     Version  5.0      "), std::string::npos);
-  EXPECT_EQ(pty_row_text(s, 4), repeat("▓", 3) + cp437("╓") + repeat("─", 72) + cp437("╖") +
-                                    repeat("▓", 3));
+  EXPECT_EQ(pty_row_text(s, 4),
+            repeat("▓", 3) + cp437("╓") + repeat("─", 72) + cp437("╖") + repeat("▓", 3));
   EXPECT_EQ(pty_row_attributes(s, 4), attribute_runs({{3, 0x7F}, {74, 0x1F}, {3, 0x7F}}));
   EXPECT_EQ(pty_row_text(s, 10).substr(3, 1), cp437("╙"));
   for (int row : {6, 8}) {
@@ -70,8 +70,8 @@ TEST_F(VuredeTest, TitleScreenThenTheKeyPrompt) {
 TEST_F(VuredeTest, MainScreenCellByCell) {
   start();
   PtyScreen& s = *screen;
-  EXPECT_EQ(pty_row_text(s, 1), cp437("┌") + repeat("─", 30) + " Vallek Software " +
-                                    repeat("─", 31) + cp437("┐"));
+  EXPECT_EQ(pty_row_text(s, 1),
+            cp437("┌") + repeat("─", 30) + " Vallek Software " + repeat("─", 31) + cp437("┐"));
   EXPECT_EQ(pty_row_attributes(s, 1), attribute_runs({{80, 0x3F}}));
   const std::string bar =
       "     Vuredee        File      Drucken/Zeit          Parameter        Ende   ";
@@ -80,14 +80,14 @@ TEST_F(VuredeTest, MainScreenCellByCell) {
   EXPECT_EQ(pty_row_attributes(s, 2),
             attribute_runs({{1, 0x3F}, {4, 0x1F}, {9, 0x31}, {65, 0x1F}, {1, 0x3F}}));
   // The pull-down of "Vuredee": column 3, 19 wide, style 3, item 1 selected.
-  EXPECT_EQ(pty_row_text(s, 3), cp437("└─┌") + repeat("─", 17) + cp437("┐") + repeat("─", 58) +
-                                    cp437("┘"));
+  EXPECT_EQ(pty_row_text(s, 3),
+            cp437("└─┌") + repeat("─", 17) + cp437("┐") + repeat("─", 58) + cp437("┘"));
   struct Item {
     int row;
     std::string text;
   } items[] = {
       {4, "  Eintragen  F2  "}, {5, cp437("  Verändern  F3  ")}, {6, "  Tag/Monat F10  "},
-      {7, "  Suchen         "}, {9, "  Monitorliste   "},      {10, "  Ordnen         "},
+      {7, "  Suchen         "}, {9, "  Monitorliste   "},        {10, "  Ordnen         "},
   };
   for (const Item& item : items) {
     EXPECT_EQ(pty_row_text(s, item.row).substr(2, 19), cp437("│") + item.text + cp437("│"))
@@ -114,9 +114,9 @@ TEST_F(VuredeTest, MainScreenCellByCell) {
     int row;
     std::string text;
   } lines[] = {
-      {15, " Uhrzeit  : 10:00:0"}, {16, " Datum    : 20.12.2026  "},
+      {15, " Uhrzeit  : 10:00:0"},      {16, " Datum    : 20.12.2026  "},
       {17, " Anzahl   :  366 - 0    "}, {18, " Restzahl :  366        "},
-      {19, " Uhrzeit  : 10:00:0"}, {20, " Suchen-Nr:  0          "},
+      {19, " Uhrzeit  : 10:00:0"},      {20, " Suchen-Nr:  0          "},
       {21, " Drucker  : LPT1:       "}, {22, " Dateiname: vurede      "},
   };
   for (const Line& line : lines) {
@@ -154,7 +154,7 @@ TEST_F(VuredeTest, FunctionKeysReachTheirCommands) {
       {{"F4"}, " Keine Daten vorhanden ! ", {"x"}},   // Speichern Datei
       {{"F5"}, "Sie erreichen die Dateiselektionsmaske", {"Esc"}},
       {{"F6"}, "Pfad oder Laufwerk bestimmen", {"Esc"}},
-      {{"F9"}, " Keine Daten vorhanden ! ", {"x"}},   // Speicher löschen
+      {{"F9"}, " Keine Daten vorhanden ! ", {"x"}},  // Speicher löschen
       {{"Esc"}, " Programmende ", {"z"}},
       {{"Alt+X"}, " Ende des Programmes mit Druckerreset ", {"Esc"}},
       // Monatskalender is not built into the program yet: straight back to the main menu.
@@ -203,7 +203,7 @@ TEST_F(VuredeTest, EveryItemOfTheMenusReachesItsCommand) {
       {{"P", "Return"}, "", {}},  // Speichern Parameter: writes term.prt
       {{"P", "l"}, "", {}},       // Laden Parameter: reads it back
       {{"P", "p"}, " Vurede Programmdaten ", {"x"}},
-      {{"P", "i"}, "", {}},       // Ins Dos gehen with an interpreter that ends at once
+      {{"P", "i"}, "", {}},  // Ins Dos gehen with an interpreter that ends at once
       {{"E", "Return"}, " Programmende ", {"z"}},
       // Install: there is no "inst.chn" beside the program in the build tree.
       {{"E", "i"}, "Fehlernummer :  53", {"x"}},
@@ -255,7 +255,8 @@ TEST_F(VuredeTest, LoadingFromTheAbsentDriveA) {
 TEST_F(VuredeTest, MissingSettingsFileIsError53InThePaletteOfThePlainStart) {
   fs::remove(directory / "term.prt");
   launch();
-  ASSERT_TRUE(wait_shows(" Angegebene Datei wurde nicht gefunden bzw. Drucker nicht eingeschaltet ! "))
+  ASSERT_TRUE(
+      wait_shows(" Angegebene Datei wurde nicht gefunden bzw. Drucker nicht eingeschaltet ! "))
       << dump();
   PtyScreen& s = *screen;
   EXPECT_EQ(text_at(31, 9, 19), " Fehlernummer :  53");
@@ -285,11 +286,8 @@ TEST_F(VuredeTest, SwitchesChooseThePaletteAndTheMouse) {
     int background;  // role 1 of the palette in effect
     int mouse_mode;  // the delivered settings have the mouse on
   } cases[] = {
-      {{}, 0x7F, 3},
-      {{"/m"}, 0x09, 3},
-      {{"/m", "/f"}, 0x7F, 3},
-      {{"/M"}, 0x7F, 3},
-      {{"/nm"}, 0x7F, 0},
+      {{}, 0x7F, 3},     {{"/m"}, 0x09, 3},  {{"/m", "/f"}, 0x7F, 3},
+      {{"/M"}, 0x7F, 3}, {{"/nm"}, 0x7F, 0},
   };
   for (const Case& c : cases) {
     std::string line;

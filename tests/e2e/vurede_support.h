@@ -94,8 +94,8 @@ class VuredeTest : public ::testing::Test {
 
   // The characters of `count` cells from (column, row).
   std::string text_at(int column, int row, int count) {
-    return pty_row_text(*screen, row).substr(static_cast<size_t>(column - 1),
-                                             static_cast<size_t>(count));
+    return pty_row_text(*screen, row)
+        .substr(static_cast<size_t>(column - 1), static_cast<size_t>(count));
   }
 
   // The main menu as the first pass drew it: characters and attributes of every row but the
@@ -118,7 +118,8 @@ class VuredeTest : public ::testing::Test {
 
   // Waits until the main menu is back, whole.
   bool wait_main_menu(int timeout_ms = 5000) {
-    return pty_wait_for(*screen, [this] { return at_main_menu(); }, timeout_ms) &&
+    return pty_wait_for(
+               *screen, [this] { return at_main_menu(); }, timeout_ms) &&
            pty_wait_quiet(*screen) && at_main_menu();
   }
 
@@ -136,7 +137,8 @@ class VuredeTest : public ::testing::Test {
     for (const char* name : names) {
       if (at_main_menu()) return;
       send_names({name});
-      pty_wait_for(*screen, [this] { return at_main_menu(); }, 500);
+      pty_wait_for(
+          *screen, [this] { return at_main_menu(); }, 500);
     }
   }
 
