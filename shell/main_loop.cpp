@@ -177,6 +177,12 @@ void guarded(Step step) {
   for (;;) guarded(main_loop_pass);
 }
 
+void report_rescue(const std::string& written) {
+  if (!written.empty()) {
+    std::fprintf(stderr, "vurede: die ungesicherten Daten stehen in %s\n", written.c_str());
+  }
+}
+
 }  // namespace
 
 std::string command_tail(int argc, char** argv) {
@@ -238,11 +244,14 @@ int vurede_main(int argc, char** argv) {
     install_rescue_hook();
     run_program(command_tail(argc, argv));
   } catch (const RunError& error) {
+    // Even the error handler failed: the terminal is given back, and unsaved work is not lost.
     term_end();
     std::fprintf(stderr, "vurede: Laufzeitfehler %d\n", error.number);
+    report_rescue(write_rescue_file());
   } catch (...) {
     term_end();
     std::fprintf(stderr, "vurede: unerwarteter Fehler\n");
+    report_rescue(write_rescue_file());
   }
   return 2;
 }
