@@ -170,6 +170,22 @@ TEST_F(VuredeTest, FunctionKeysReachTheirCommands) {
     }
     ASSERT_TRUE(wait_main_menu()) << dump();
   }
+  // With a record in the book the same keys open their dialogs.
+  enter_record("5", "12", "Zahnarzt");
+  remember_main_screen();
+  const Reach with_records[] = {
+      {{"F10"}, " Suchen Tag / Monat ", {"Esc", "Esc"}},
+      {{"F3"}, "[F4 Alle Datensätze anzeigen]", {"Esc", "Esc"}},
+      {{"F4"}, " Daten speichern : ", {"Esc"}},
+      {{"F9"}, " Speicher ", {"n"}},
+  };
+  for (const Reach& c : with_records) {
+    SCOPED_TRACE(std::string("with a record: ") + c.go.front());
+    send_names(c.go);
+    ASSERT_TRUE(wait_shows(c.shown)) << dump();
+    leave(c.back);
+    ASSERT_TRUE(wait_main_menu()) << dump();
+  }
   // F7 writes the settings file anew.
   fs::remove(directory / "term.prt");
   keys({"F7"});
