@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/wait.h>
+
 #include "tests/e2e/vurede_support.h"
 
 namespace {
@@ -337,6 +339,16 @@ TEST_F(VuredeTest, SwitchACancelledGoesOnWithTheTitle) {
   ASSERT_TRUE(wait_shows("Sie erreichen die Dateiselektionsmaske")) << dump();
   keys({"Esc"});
   ASSERT_TRUE(wait_shows("  Z E I T P L A N O R D N E R E I  ")) << dump();
+}
+
+TEST_F(VuredeTest, UnusableTerminalIsRefusedWithItsMessage) {
+  launch({}, {"TERM=dumb"});
+  int status = -1;
+  ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(pty_output_log(*screen).find("TERM=dumb"), std::string::npos)
+      << pty_output_log(*screen);
+  EXPECT_FALSE(pty_altscreen(*screen));
 }
 
 }  // namespace
