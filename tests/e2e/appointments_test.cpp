@@ -51,10 +51,10 @@ class AppointmentFlows : public ::testing::Test {
   // Starts vurede on the given day and goes past the title screen to the main menu.
   void start(const std::string& when = "2026-12-20 10:00:00") {
     PtyOptions options;
-    options.program = "faketime";
-    options.args = {when, pty_built_program("programs/vurede")};
+    options.program = pty_built_program("programs/vurede");
     options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string(),
                    "VUREDE_LPT1=" + (directory / "lpt1.out").string()};
+    pty_fake_time(options, when);
     options.directory = directory.string();
     screen.reset(pty_start(options));
     ASSERT_TRUE(screen);

@@ -44,10 +44,10 @@ class PerpetualCalendarScreen : public ::testing::Test {
   // Starts vurede on 20 December 2026 and goes past the title screen to the main menu.
   void start() {
     PtyOptions options;
-    options.program = "faketime";
-    options.args = {"2026-12-20 10:00:00", pty_built_program("programs/vurede")};
+    options.program = pty_built_program("programs/vurede");
     options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string(),
                    "VUREDE_LPT1=" + (directory / "lpt1.out").string()};
+    pty_fake_time(options, "2026-12-20 10:00:00");
     options.directory = directory.string();
     screen.reset(pty_start(options));
     ASSERT_TRUE(screen);

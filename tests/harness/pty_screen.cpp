@@ -289,6 +289,11 @@ void pty_close(PtyScreen* s) {
     while (waitpid(s->pid, &s->status, 0) < 0 && errno == EINTR) {
     }
   }
+  // A program killed under libfaketime leaves its shared clock behind, named by its process
+  // number; a later program with the same number would then fail to start.
+  const std::string pid = std::to_string(s->pid);
+  unlink(("/dev/shm/faketime_shm_" + pid).c_str());
+  unlink(("/dev/shm/sem.faketime_sem_" + pid).c_str());
   if (s->vt != nullptr) vterm_free(s->vt);
   if (s->master >= 0) close(s->master);
   if (s->slave >= 0) close(s->slave);
@@ -549,3 +554,20 @@ std::string pty_mouse_button(int button, int column, int row, bool press) {
 std::string pty_mouse_move(int column, int row) { return pty_mouse_button(35, column, row, true); }
 
 std::string pty_typed(std::string_view cp437_text) { return utf8_from_cp437(cp437_text); }
+
+void pty_fake_time(PtyOptions& options, const std::string& when) {
+  static const char* const libraries[] = {
+      "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+      "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+      "/usr/lib/faketime/libfaketime.so.1",
+  };
+  std::string library = "libfaketime.so.1";
+  for (const char* candidate : libraries) {
+    if (access(candidate, R_OK) == 0) {
+      library = candidate;
+      break;
+    }
+  }
+  options.env.push_back("LD_PRELOAD=" + library);
+  options.env.push_back("FAKETIME=@" + when);
+}

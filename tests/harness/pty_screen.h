@@ -143,6 +143,12 @@ std::string pty_mouse_move(int column, int row);
 // CP437 text as the UTF-8 a terminal sends when it is typed.
 std::string pty_typed(std::string_view cp437_text);
 
+// Runs the program with its clock starting at `when` ("2026-12-20 10:00:00") and running on, by
+// preloading libfaketime. The faketime wrapper is not used: it runs the program as its own child
+// and leaves a semaphore behind when it is killed, which a later wrapper with the same process
+// number then trips over.
+void pty_fake_time(PtyOptions& options, const std::string& when);
+
 #ifdef VUREDE_BINARY_DIR
 // A program of the build tree, e.g. "programs/vurede" or "tests/spine_driver".
 inline std::string pty_built_program(const std::string& relative) {
