@@ -209,9 +209,9 @@ class VuredeChain : public VuredeEnd {
   }
   void launch_copy() {
     PtyOptions options;
-    options.program = "faketime";
-    options.args = {"2026-12-20 10:00:00", (directory / "prog" / "vurede").string()};
+    options.program = (directory / "prog" / "vurede").string();
     options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string()};
+    pty_fake_time(options, "2026-12-20 10:00:00");
     options.directory = directory.string();
     screen.reset(pty_start(options));
     ASSERT_TRUE(screen);

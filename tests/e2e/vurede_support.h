@@ -50,16 +50,16 @@ class VuredeTest : public ::testing::Test {
     fs::remove_all(directory, ignored);
   }
 
-  // Starts vurede under faketime; the title screen comes first.
+  // Starts vurede with its clock faked to `when`; the title screen comes first.
   void launch(std::vector<std::string> args = {}, std::vector<std::string> env = {},
               const std::string& when = "2026-12-20 10:00:00") {
     PtyOptions options;
-    options.program = "faketime";
-    options.args = {when, pty_built_program("programs/vurede")};
-    options.args.insert(options.args.end(), args.begin(), args.end());
+    options.program = pty_built_program("programs/vurede");
+    options.args = std::move(args);
     options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string(),
                    "VUREDE_LPT1=" + (directory / "lpt1.out").string()};
     options.env.insert(options.env.end(), env.begin(), env.end());
+    pty_fake_time(options, when);
     options.directory = directory.string();
     screen.reset(pty_start(options));
     ASSERT_TRUE(screen);
