@@ -15,6 +15,18 @@ struct AppointmentRecord {
   std::string mark;  // "#" when marked, "" when not
 };
 
+// Field 1 to 6 of a record (day, month, entry lines 1 to 4), as the data file orders them.
+inline const std::string& record_field(const AppointmentRecord& record, int field) {
+  switch (field) {
+    case 1: return record.day;
+    case 2: return record.month;
+    case 3: return record.entry1;
+    case 4: return record.entry2;
+    case 5: return record.entry3;
+    default: return record.entry4;
+  }
+}
+
 inline constexpr int max_records = 366;
 
 struct AppointmentBook {

@@ -19,17 +19,6 @@ namespace {
 
 std::string search_text_value;
 
-const std::string& field_of(const AppointmentRecord& record, int field) {
-  switch (field) {
-    case 1: return record.day;
-    case 2: return record.month;
-    case 3: return record.entry1;
-    case 4: return record.entry2;
-    case 5: return record.entry3;
-    default: return record.entry4;
-  }
-}
-
 }  // namespace
 
 bool field_matches(const std::string& field, const std::string& search) {
@@ -51,7 +40,7 @@ void search_text(int& result, int field_count, std::string& last_key, int& start
   // A start below 1 would name no record; the search then begins with the first.
   for (int r = start < 1 ? 1 : start; r <= book.record_count; ++r) {
     for (int field = 1; field <= field_count; ++field) {
-      if (field_matches(field_of(book.records[static_cast<size_t>(r)], field),
+      if (field_matches(record_field(book.records[static_cast<size_t>(r)], field),
                         search_text_value)) {
         result = r;
         return;

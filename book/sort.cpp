@@ -17,17 +17,6 @@ namespace {
 // Choice n sorts by field n with the tie-breaker of row n (element 0 is not used).
 const int tie_breakers[7] = {0, 2, 1, 2, 2, 2, 2};
 
-const std::string& field_of(const AppointmentRecord& record, int field) {
-  switch (field) {
-    case 1: return record.day;
-    case 2: return record.month;
-    case 3: return record.entry1;
-    case 4: return record.entry2;
-    case 5: return record.entry3;
-    default: return record.entry4;
-  }
-}
-
 // Plain text order by CP437 codes; std::string compares its bytes unsigned.
 void sweep_until_sorted(int field, int pass, void (*on_exchange)(int)) {
   bool exchanged = true;
@@ -36,7 +25,7 @@ void sweep_until_sorted(int field, int pass, void (*on_exchange)(int)) {
     for (int i = 1; i < book.record_count; ++i) {
       auto& a = book.records[static_cast<size_t>(i)];
       auto& b = book.records[static_cast<size_t>(i + 1)];
-      if (field_of(a, field) > field_of(b, field)) {
+      if (record_field(a, field) > record_field(b, field)) {
         if (on_exchange) on_exchange(pass);
         std::swap(a, b);
         exchanged = true;
