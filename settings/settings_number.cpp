@@ -2,14 +2,14 @@
 // only take their colours from "term.prt". No state of its own.
 #include "settings/settings_number.h"
 
-#include <charconv>
-#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/dosfs.h"
 #include "platform/run_error.h"
 #include "settings/settings.h"
 #include "toolkit/colors.h"
+#include "toolkit/text.h"
 
 namespace {
 
@@ -81,14 +81,15 @@ int settings_number_from_item(const std::string& item) {
 
   std::string text = mantissa;
   if (exponent != 0) text += "e" + std::to_string(exponent);
-  double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc{}) raise_run_error(5);
+  // The program never changes LC_NUMERIC, so strtod reads the point as the decimal point.
+  char* parsed_to = nullptr;
+  double value = std::strtod(text.c_str(), &parsed_to);
+  if (parsed_to != text.c_str() + text.size()) raise_run_error(5);
   if (negative) value = -value;
   // Integer settings take the nearest integer, halves going to the even neighbour, as the old
   // program's conversion did.
-  const double rounded = std::nearbyint(value);
-  if (rounded < -32768.0 || rounded > 32767.0) raise_run_error(6);
+  const long rounded = round_half_even(value);
+  if (rounded < -32768 || rounded > 32767) raise_run_error(6);
   return static_cast<int>(rounded);
 }
 

@@ -51,4 +51,13 @@ std::string number_text(long number) {
   return number < 0 ? digits : " " + digits;
 }
 
+long round_half_even(double value) {
+  // Without the floating-point library: truncate, then look at what was cut off.
+  long whole = static_cast<long>(value);
+  const double fraction = value - static_cast<double>(whole);
+  if (fraction > 0.5 || (fraction == 0.5 && whole % 2 != 0)) ++whole;
+  if (fraction < -0.5 || (fraction == -0.5 && whole % 2 != 0)) --whole;
+  return whole;
+}
+
 std::string plain_number(long number) { return std::to_string(number); }

@@ -18,5 +18,9 @@ void trim_right_in_place(std::string& text);
 // A number for the screen or a printout: a leading blank when it is not negative (" 12", "-3").
 std::string number_text(long number);
 
+// The nearest whole number, a half going to the even neighbour (17.5 and 18.5 both give 18), as
+// the old program's conversions rounded.
+long round_half_even(double value);
+
 // A number in plain digits, as printer control sequences and files carry it ("12", "-3").
 std::string plain_number(long number);

@@ -2,13 +2,13 @@
 #include "toolkit/window.h"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
 
 #include "platform/cp437.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "toolkit/colors.h"
+#include "toolkit/text.h"
 
 int mono_display = 0;
 
@@ -37,8 +37,8 @@ int region_depth = 1;
 
 unsigned char low_byte(int value) { return static_cast<unsigned char>(value & 0xFF); }
 
-// Half-way values go to the even neighbour, as the original's rounding did.
-int round_half_even(double value) { return static_cast<int>(std::nearbyint(value)); }
+// Half-way columns go to the even neighbour, as the old program's rounding did.
+int round_to_column(double value) { return static_cast<int>(round_half_even(value)); }
 
 const char buffer_full_message[] = "Window-Pufferspeicher zu klein";
 
@@ -76,7 +76,7 @@ void draw_window(int left, int top, int width, int height, const std::string& ti
   if (!title.empty()) {
     std::string cut = title.substr(0, static_cast<size_t>(width > 4 ? width - 4 : 0));
     int length = static_cast<int>(cut.size());
-    put_text(round_half_even(left + (width - length) / 2.0), top, cut, frame_attribute);
+    put_text(round_to_column(left + (width - length) / 2.0), top, cut, frame_attribute);
   }
   for (int row = top + 1; row <= top + height - 2; ++row) {
     put_text(left, row, std::string(1, border[5]), frame_attribute);
@@ -148,7 +148,7 @@ void fill_background(int first_row, int last_row, int attribute) {
 }
 
 void show_centered(int row, const std::string& text) {
-  int r = round_half_even(static_cast<double>(text.size()) / 2.0);
+  int r = round_to_column(static_cast<double>(text.size()) / 2.0);
   put_text(41 - r, row, text, colors[4]);
 }
 
