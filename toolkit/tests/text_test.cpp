@@ -87,4 +87,19 @@ TEST(Text, NumberTexts) {
   }
 }
 
+TEST(Text, RoundHalfEven) {
+  struct Case {
+    double value;
+    long rounded;
+  };
+  const std::vector<Case> cases = {
+      {17.5, 18}, {18.5, 18}, {2.5, 2},   {3.5, 4},     {3.6, 4},       {3.4, 3},
+      {0.5, 0},   {-0.5, 0},  {-1.5, -2}, {-2.5, -2},   {-3.6, -4},     {32767.0, 32767},
+      {0.0, 0},   {7.0, 7},   {-7.0, -7}, {99999.5, 100000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(round_half_even(c.value), c.rounded) << c.value;
+  }
+}
+
 }  // namespace
