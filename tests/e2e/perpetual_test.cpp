@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tests/e2e/vurede_support.h"
 #include "tests/harness/pty_screen.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono;
 
 const std::vector<std::string> month_names = {
@@ -24,38 +24,8 @@ const std::vector<std::string> month_names = {
 };
 const std::vector<int> week_columns = {16, 23, 30, 37, 44, 51};
 
-class PerpetualCalendarScreen : public ::testing::Test {
+class PerpetualCalendarScreen : public vurede_e2e::VuredeTest {
  protected:
-  fs::path directory;
-  PtyHandle screen;
-
-  void SetUp() override {
-    char pattern[] = "/tmp/vurede-calendar-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
-    fs::copy_file(fs::path(VUREDE_SOURCE_DIR) / "data" / "term.prt", directory / "term.prt");
-  }
-
-  void TearDown() override {
-    screen.reset();
-    fs::remove_all(directory);
-  }
-
-  // Starts vurede on 20 December 2026 and goes past the title screen to the main menu.
-  void start() {
-    PtyOptions options;
-    options.program = pty_built_program("programs/vurede");
-    options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string(),
-                   "VUREDE_LPT1=" + (directory / "lpt1.out").string()};
-    pty_fake_time(options, "2026-12-20 10:00:00");
-    options.directory = directory.string();
-    screen.reset(pty_start(options));
-    ASSERT_TRUE(screen);
-    ASSERT_TRUE(pty_wait_text(*screen, "Zur Weitergabe", 10000)) << pty_screen_dump(*screen);
-    pty_send(*screen, " ");
-    ASSERT_TRUE(pty_wait_text(*screen, "Programm - Info")) << pty_screen_dump(*screen);
-  }
-
   // "Drucken/Zeit", item "Ewiger Kalender" by its hotkey.
   void open_calendar() {
     pty_send(*screen, "D");
@@ -64,26 +34,11 @@ class PerpetualCalendarScreen : public ::testing::Test {
     ASSERT_TRUE(pty_wait_text(*screen, "Ewiger Kalender")) << pty_screen_dump(*screen);
   }
 
-  void keys(std::initializer_list<const char*> names) {
-    for (const char* name : names) pty_send(*screen, pty_key(name));
-    pty_wait_quiet(*screen);
-  }
-
-  void type(const std::string& cp437_text) {
-    pty_send(*screen, pty_typed(cp437_text));
-    pty_wait_quiet(*screen);
-  }
-
   void enter(const std::string& month, const std::string& year) {
     type(month);
     keys({"Return"});
     type(year);
     keys({"Return"});
-  }
-
-  std::string text_at(int column, int row, int length) {
-    return pty_row_text(*screen, row)
-        .substr(static_cast<size_t>(column - 1), static_cast<size_t>(length));
   }
 
   std::string cell_of(int week, int row) {
