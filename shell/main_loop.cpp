@@ -64,22 +64,10 @@ const std::string& menu_exit_keys() {
   return keys;
 }
 
-std::string two_digits(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
-}
-
-std::string time_text() {
-  int hour = 0, minute = 0, second = 0, hundredths = 0;
-  dos_get_time(hour, minute, second, hundredths);
-  return two_digits(hour) + ":" + two_digits(minute) + ":" + two_digits(second);
-}
-
 void draw_info_window() {
   draw_window(28, 14, 30, 10, " Programm - Info ", colors[10], colors[11], 4, 1);
   // One reading of the clock for both time lines: the window is a snapshot of the pass.
-  const std::string now = time_text();
+  const std::string now = dos_time_text();
   const std::string lines[8][2] = {
       {" Uhrzeit  : ", now},
       {" Datum    : ", today_text},
