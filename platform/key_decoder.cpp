@@ -176,6 +176,32 @@ void push_cursor_key(std::vector<InputEvent>& events, int plain, int with_ctrl, 
   }
 }
 
+// The cursor, Home and End keys by their final letter, the same in the CSI and the SS3 form.
+bool push_cursor_letter(char final_byte, int modifier, std::vector<InputEvent>& events) {
+  switch (final_byte) {
+    case 'A':
+      push_cursor_key(events, scan_up, 0, modifier);
+      return true;
+    case 'B':
+      push_cursor_key(events, scan_down, 0, modifier);
+      return true;
+    case 'C':
+      push_cursor_key(events, scan_right, scan_ctrl_right, modifier);
+      return true;
+    case 'D':
+      push_cursor_key(events, scan_left, scan_ctrl_left, modifier);
+      return true;
+    case 'H':
+      push_cursor_key(events, scan_home, scan_ctrl_home, modifier);
+      return true;
+    case 'F':
+      push_cursor_key(events, scan_end, scan_ctrl_end, modifier);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>& events) {
   if (p.prefix == '<') {
     if ((final_byte == 'M' || final_byte == 'm') && p.count >= 3) {
@@ -186,25 +212,8 @@ void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>
   // Private replies (device attributes, mode reports) are not keys.
   if (p.prefix != 0) return;
   int modifier = p.at(1);
+  if (push_cursor_letter(final_byte, modifier, events)) return;
   switch (final_byte) {
-    case 'A':
-      push_cursor_key(events, scan_up, 0, modifier);
-      return;
-    case 'B':
-      push_cursor_key(events, scan_down, 0, modifier);
-      return;
-    case 'C':
-      push_cursor_key(events, scan_right, scan_ctrl_right, modifier);
-      return;
-    case 'D':
-      push_cursor_key(events, scan_left, scan_ctrl_left, modifier);
-      return;
-    case 'H':
-      push_cursor_key(events, scan_home, scan_ctrl_home, modifier);
-      return;
-    case 'F':
-      push_cursor_key(events, scan_end, scan_ctrl_end, modifier);
-      return;
     // rxvt's Shift+cursor keys.
     case 'a':
       push_key(events, extended(scan_up));
@@ -288,25 +297,8 @@ void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>
 
 void interpret_ss3(const Parameters& p, char final_byte, std::vector<InputEvent>& events) {
   int modifier = p.at(p.count > 1 ? 1 : 0);
+  if (push_cursor_letter(final_byte, modifier, events)) return;
   switch (final_byte) {
-    case 'A':
-      push_cursor_key(events, scan_up, 0, modifier);
-      return;
-    case 'B':
-      push_cursor_key(events, scan_down, 0, modifier);
-      return;
-    case 'C':
-      push_cursor_key(events, scan_right, scan_ctrl_right, modifier);
-      return;
-    case 'D':
-      push_cursor_key(events, scan_left, scan_ctrl_left, modifier);
-      return;
-    case 'H':
-      push_cursor_key(events, scan_home, scan_ctrl_home, modifier);
-      return;
-    case 'F':
-      push_cursor_key(events, scan_end, scan_ctrl_end, modifier);
-      return;
     case 'P':
     case 'Q':
     case 'R':
