@@ -95,6 +95,16 @@ void load_data_file(const std::string& file) {
   book.data_file_name = base_name(file);
 }
 
+std::string record_file_lines(const AppointmentRecord& record) {
+  std::string lines;
+  for (int field = 1; field <= 6; ++field) {
+    if (field > 1) lines += ',';
+    lines += '"' + storable(record_field(record, field)) + '"';
+  }
+  lines += "\r\n\"" + storable(record.mark) + "\"\r\n";
+  return lines;
+}
+
 void save_data_file() {
   // The name is checked before anything is deleted or renamed: a wildcard or a path here would
   // otherwise reach the ".bak" step.
@@ -113,17 +123,7 @@ void save_data_file() {
   file_open_output(target);
   for (int i = 1; i <= book.record_count; ++i) {
     const AppointmentRecord& record = book.records[i];
-    const std::string* const fields[] = {&record.day,    &record.month,  &record.entry1,
-                                         &record.entry2, &record.entry3, &record.entry4};
-    bool first = true;
-    for (const std::string* field : fields) {
-      if (!first) file_write_comma();
-      file_write_quoted(storable(*field));
-      first = false;
-    }
-    file_write_line_end();
-    file_write_quoted(storable(record.mark));
-    file_write_line_end();
+    file_write_bytes(record_file_lines(record));
     show_record_count(36, i);
   }
 

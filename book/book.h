@@ -39,6 +39,9 @@ struct AppointmentBook {
 
 extern AppointmentBook book;
 
+// The data line and the mark line of a record as the data file holds them, CR LF ended.
+std::string record_file_lines(const AppointmentRecord& record);
+
 // Appends the records of data file `file` (a full DOS path) to the book.
 void load_data_file(const std::string& file);
 // Writes the whole book to data_path\data_file_name.dat, the old file becoming the ".bak".

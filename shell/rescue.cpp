@@ -15,12 +15,6 @@
 
 namespace {
 
-void append_quoted(std::string& out, const std::string& field) {
-  out += '"';
-  for (char c : field) out += c == '"' ? '\'' : c;
-  out += '"';
-}
-
 // Plain POSIX writes, not file number 1: the program may be anywhere, even in the middle of
 // writing another file through the channel.
 bool write_host_file(const std::string& host_path, const std::string& bytes) {
@@ -50,21 +44,7 @@ bool write_host_file(const std::string& host_path, const std::string& bytes) {
 std::string rescue_file_text() {
   std::string out;
   for (int i = 1; i <= book.record_count; ++i) {
-    const AppointmentRecord& record = book.records[static_cast<size_t>(i)];
-    append_quoted(out, record.day);
-    out += ',';
-    append_quoted(out, record.month);
-    out += ',';
-    append_quoted(out, record.entry1);
-    out += ',';
-    append_quoted(out, record.entry2);
-    out += ',';
-    append_quoted(out, record.entry3);
-    out += ',';
-    append_quoted(out, record.entry4);
-    out += "\r\n";
-    append_quoted(out, record.mark);
-    out += "\r\n";
+    out += record_file_lines(book.records[static_cast<size_t>(i)]);
   }
   return out;
 }
