@@ -423,29 +423,16 @@ TEST_F(BoxesTest, NestedBoxesRestoreInOrder) {
 }
 
 TEST_F(BoxesTest, SettersReturnThePreviousValue) {
-  struct Setter {
-    const char* name;
-    int (*set)(int);
-    int colour;
-    int monochrome;
-  };
-  const std::vector<Setter> setters = {
-      {"box_style", set_box_style, 4, 4},
-      {"box_frame_color", set_box_frame_color, 0x74, 0x70},
-      {"box_text_color", set_box_text_color, 0x70, 0x70},
-      {"input_box_style", set_input_box_style, 1, 1},
-      {"input_box_frame_color", set_input_box_frame_color, 0x70, 0x70},
-      {"input_box_color", set_input_box_color, 0x70, 0x70},
-  };
-  for (int mono : {0, 1}) {
-    mono_display = mono;
-    set_toolkit_defaults();
-    for (const auto& s : setters) {
-      SCOPED_TRACE(std::string(s.name) + (mono ? " mono" : " colour"));
-      EXPECT_EQ(s.set(0x99), mono ? s.monochrome : s.colour);
-      EXPECT_EQ(s.set(0x42), 0x99);
-    }
-  }
+  expect_setters_return_previous(
+      {
+          {"box_style", set_box_style, 4, 4},
+          {"box_frame_color", set_box_frame_color, 0x74, 0x70},
+          {"box_text_color", set_box_text_color, 0x70, 0x70},
+          {"input_box_style", set_input_box_style, 1, 1},
+          {"input_box_frame_color", set_input_box_frame_color, 0x70, 0x70},
+          {"input_box_color", set_input_box_color, 0x70, 0x70},
+      },
+      set_toolkit_defaults);
 }
 
 }  // namespace

@@ -109,4 +109,28 @@ class DialogTest : public ::testing::Test {
   }
 };
 
+// One setting of the toolkit with its setter and its defaults on a colour and a monochrome
+// display.
+struct SetterCase {
+  const char* name;
+  int (*set)(int);
+  int colour;
+  int monochrome;
+};
+
+// After `defaults` on each kind of display, every setter returns the default first and then the
+// value it was given before.
+inline void expect_setters_return_previous(const std::vector<SetterCase>& setters,
+                                           void (*defaults)()) {
+  for (int mono : {0, 1}) {
+    mono_display = mono;
+    defaults();
+    for (const auto& s : setters) {
+      SCOPED_TRACE(std::string(s.name) + (mono ? " mono" : " colour"));
+      EXPECT_EQ(s.set(0x99), mono ? s.monochrome : s.colour);
+      EXPECT_EQ(s.set(0x42), 0x99);
+    }
+  }
+}
+
 }  // namespace dialog_test

@@ -263,26 +263,13 @@ TEST_F(FormTest, ScrollingFieldKeepsItsCursorWithinTheWidth) {
 }
 
 TEST_F(FormTest, SettersReturnThePreviousValue) {
-  struct Setter {
-    const char* name;
-    int (*set)(int);
-    int colour;
-    int monochrome;
-  };
-  const std::vector<Setter> setters = {
-      {"form_style", set_form_style, 1, 1},
-      {"form_frame_color", set_form_frame_color, 0x4B, 0x07},
-      {"form_color", set_form_color, 0x4B, 0x07},
-  };
-  for (int mono : {0, 1}) {
-    mono_display = mono;
-    set_toolkit_defaults();
-    for (const auto& s : setters) {
-      SCOPED_TRACE(std::string(s.name) + (mono ? " mono" : " colour"));
-      EXPECT_EQ(s.set(0x99), mono ? s.monochrome : s.colour);
-      EXPECT_EQ(s.set(0x42), 0x99);
-    }
-  }
+  expect_setters_return_previous(
+      {
+          {"form_style", set_form_style, 1, 1},
+          {"form_frame_color", set_form_frame_color, 0x4B, 0x07},
+          {"form_color", set_form_color, 0x4B, 0x07},
+      },
+      set_toolkit_defaults);
 }
 
 }  // namespace

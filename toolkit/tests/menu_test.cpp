@@ -346,29 +346,16 @@ TEST_F(MenuTest, MouseMovesAndClicks) {
 }
 
 TEST_F(MenuTest, DefaultsFollowTheDisplayAndSettersReturnThePrevious) {
-  struct Setter {
-    const char* name;
-    int (*set)(int);
-    int colour;
-    int monochrome;
-  };
-  const std::vector<Setter> setters = {
-      {"pulldown_style", set_pulldown_style, 1, 1},
-      {"menu_bar_color", set_menu_bar_color, 0x70, 0x70},
-      {"menu_title_highlight_color", set_menu_title_highlight_color, 0x07, 0x07},
-      {"menu_frame_color", set_menu_frame_color, 0x74, 0x70},
-      {"menu_item_color", set_menu_item_color, 0x70, 0x70},
-      {"menu_select_color", set_menu_select_color, 0x07, 0x07},
-  };
-  for (int mono : {0, 1}) {
-    mono_display = mono;
-    set_menu_defaults();
-    for (const auto& s : setters) {
-      SCOPED_TRACE(std::string(s.name) + (mono ? " mono" : " colour"));
-      EXPECT_EQ(s.set(0x99), mono ? s.monochrome : s.colour);
-      EXPECT_EQ(s.set(0x42), 0x99);
-    }
-  }
+  expect_setters_return_previous(
+      {
+          {"pulldown_style", set_pulldown_style, 1, 1},
+          {"menu_bar_color", set_menu_bar_color, 0x70, 0x70},
+          {"menu_title_highlight_color", set_menu_title_highlight_color, 0x07, 0x07},
+          {"menu_frame_color", set_menu_frame_color, 0x74, 0x70},
+          {"menu_item_color", set_menu_item_color, 0x70, 0x70},
+          {"menu_select_color", set_menu_select_color, 0x07, 0x07},
+      },
+      set_menu_defaults);
 }
 
 }  // namespace
