@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
+#include "tests/support/run_error_of.h"
 
 namespace {
 
@@ -42,15 +43,6 @@ std::string numbered_file(int count) {
 bool same_record(const AppointmentRecord& a, const AppointmentRecord& b) {
   return a.day == b.day && a.month == b.month && a.entry1 == b.entry1 && a.entry2 == b.entry2 &&
          a.entry3 == b.entry3 && a.entry4 == b.entry4 && a.mark == b.mark;
-}
-
-int run_error_of(void (*operation)()) {
-  try {
-    operation();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
 }
 
 class BookTest : public ::testing::Test {
@@ -282,9 +274,9 @@ TEST_F(BookTest, FilesNotWrittenByTheProgramReadItemByItem) {
 
 TEST_F(BookTest, AbsurdItemIsARunTimeError) {
   write_bytes(drive.host("riesig.dat"), "\"01\",\"02\",\"" + std::string(4 << 20, 'A') + "\"\r\n");
-  EXPECT_EQ(run_error_of([] { load_data_file("C:\\riesig.dat"); }), 14);
+  EXPECT_EQ(error_of([] { load_data_file("C:\\riesig.dat"); }), 14);
   write_bytes(drive.host("riesig.dat"), "01,02," + std::string(4 << 20, 'A') + "\r\n");
-  EXPECT_EQ(run_error_of([] { load_data_file("C:\\riesig.dat"); }), 14);
+  EXPECT_EQ(error_of([] { load_data_file("C:\\riesig.dat"); }), 14);
 }
 
 TEST_F(BookTest, SavingKeepsOneBackupGeneration) {
@@ -332,12 +324,12 @@ TEST_F(BookTest, SaveRefusesBadNamesBeforeTouchingAnyFile) {
        {"", "*", "?", "x*", "..\\x", "sub\\x", "x.dat", "neunzehn9", "a:b", "x y\"z"}) {
     SCOPED_TRACE(name);
     book.data_file_name = name;
-    EXPECT_EQ(run_error_of(save_data_file), 64);
+    EXPECT_EQ(error_of(save_data_file), 64);
     file_close_all();
   }
   book.data_path = "C:\\sub";
   book.data_file_name = "..";
-  EXPECT_EQ(run_error_of(save_data_file), 64);
+  EXPECT_EQ(error_of(save_data_file), 64);
   EXPECT_EQ(read_bytes(drive.host("x.dat")), "alt");
   EXPECT_EQ(read_bytes(drive.host("x.bak")), "sehr alt");
   EXPECT_EQ(read_bytes(drive.host("sub/x.dat")), "unten");
@@ -394,7 +386,7 @@ TEST_F(BookTest, SaveThatFailsForLackOfSpaceKeepsThePreviousData) {
     rlimit small = previous;
     small.rlim_cur = c.limit;
     setrlimit(RLIMIT_FSIZE, &small);
-    const int error = run_error_of(save_data_file);
+    const int error = error_of(save_data_file);
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previous_handler);
     file_close_all();  // as the error handler does

@@ -118,7 +118,7 @@ TEST_F(ShellTest, PathDialogCases) {
     book.data_path = "D:\\ELSEWHERE";
     input_script_clear();
     input_script_keys(c.keys);
-    EXPECT_EQ(shell_test::error_of([] { path_dialog(); }), c.error) << c.what;
+    EXPECT_EQ(error_of([] { path_dialog(); }), c.error) << c.what;
     EXPECT_EQ(book.data_path, c.data_path) << c.what;
     EXPECT_EQ(current_directory(), c.directory) << c.what;
   }

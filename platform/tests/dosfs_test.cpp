@@ -18,6 +18,7 @@
 
 #include "platform/cp437.h"
 #include "platform/run_error.h"
+#include "tests/support/run_error_of.h"
 
 namespace fs = std::filesystem;
 
@@ -35,16 +36,6 @@ std::string read_file(const fs::path& path) {
   return s.str();
 }
 
-// The error number an operation raises, 0 when it raises none.
-template <typename F>
-int error_of(F&& operation) {
-  try {
-    operation();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 // Drive C: and D: on two fresh temporary directories, A:, B: and E: absent. C: holds
 //   Daten/ (vurede.dat, Test.DAT, Sub/), readme.TXT, and the process starts in C:'s root.

@@ -18,17 +18,9 @@
 #include "shell/program_state.h"
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
+#include "tests/support/run_error_of.h"
 
 namespace {
-
-int run_error_of(void (*operation)()) {
-  try {
-    operation();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 // Every setting the file holds, in file order, for comparing whole states.
 std::string all_settings() {
@@ -184,7 +176,7 @@ TEST_F(SettingsTest, FailedLoadsKeepWhatWasRead) {
     preset_settings();
     std::filesystem::remove(drive.host("term.prt"));
     if (c.error != 53) write_bytes(drive.host("term.prt"), c.bytes);
-    EXPECT_EQ(run_error_of(load_settings), c.error);
+    EXPECT_EQ(error_of(load_settings), c.error);
     file_close_all();
     EXPECT_EQ(colors[1], c.colour_1);
     EXPECT_EQ(printer_port, c.port);
@@ -216,7 +208,7 @@ TEST_F(SettingsTest, SaveThatFailsKeepsTheOldFile) {
   rlimit small = previous;
   small.rlim_cur = 100;
   setrlimit(RLIMIT_FSIZE, &small);
-  const int error = run_error_of(save_settings);
+  const int error = error_of(save_settings);
   setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, previous_handler);
   file_close_all();

@@ -78,7 +78,7 @@ TEST_F(ShellTest, InstallWithoutTheModuleIsError53AndKeepsTheBook) {
   add_record("05", "12", "Zahnarzt");
   book.book_modified = 1;
   chain_return = 0;
-  EXPECT_EQ(shell_test::error_of([] { start_installation(); }), 53);
+  EXPECT_EQ(error_of([] { start_installation(); }), 53);
   EXPECT_EQ(book.record_count, 1);
   EXPECT_EQ(chain_return, 0);
   EXPECT_EQ(std::getenv("VUREDE_CHAIN_RETURN"), nullptr);

@@ -21,6 +21,7 @@
 #include "toolkit/keyboard.h"
 #include "toolkit/menu.h"
 #include "toolkit/window.h"
+#include "tests/support/run_error_of.h"
 
 namespace shell_test {
 
@@ -46,15 +47,6 @@ inline std::string chars_at(int column, int row, int count) {
 
 inline std::string row_text(int row) { return chars_at(1, row, 80); }
 
-template <typename F>
-int error_of(F&& operation) {
-  try {
-    operation();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 // Drive C: is a fresh temporary directory and the working directory; A:, B:, E: absent; palette
 // 1, an empty book, an empty input script.

@@ -12,19 +12,9 @@
 #include "toolkit/menu.h"
 #include "toolkit/text.h"
 #include "toolkit/window.h"
+#include "tests/e2e/drivers/driver_support.h"
 
 namespace {
-
-std::string hex(const std::string& bytes) {
-  std::string out;
-  char two[4];
-  for (unsigned char b : bytes) {
-    std::snprintf(two, sizeof two, "%02X", static_cast<unsigned>(b));
-    if (!out.empty()) out += ' ';
-    out += two;
-  }
-  return out;
-}
 
 void show_result(const std::string& text) {
   std::string line = text;

@@ -10,21 +10,11 @@
 #include "toolkit/keyboard.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/window.h"
+#include "tests/e2e/drivers/driver_support.h"
 
 namespace {
 
 const int result_attribute = 0x70;
-
-std::string hex(const std::string& bytes) {
-  std::string out;
-  char two[4];
-  for (unsigned char b : bytes) {
-    std::snprintf(two, sizeof two, "%02X", static_cast<unsigned>(b));
-    if (!out.empty()) out += ' ';
-    out += two;
-  }
-  return out;
-}
 
 // Writes a result line of the full width, so that a shorter result leaves nothing behind.
 void show_result(int row, const std::string& text) {

@@ -10,19 +10,9 @@
 #include "platform/input.h"
 #include "platform/terminal.h"
 #include "toolkit/window.h"
+#include "tests/e2e/drivers/driver_support.h"
 
 namespace {
-
-std::string hex(const std::string& bytes) {
-  std::string out;
-  char two[4];
-  for (unsigned char b : bytes) {
-    std::snprintf(two, sizeof two, "%02X", static_cast<unsigned>(b));
-    if (!out.empty()) out += ' ';
-    out += two;
-  }
-  return out;
-}
 
 void hangup_hook() { std::fputs("hangup hook ran\n", stderr); }
 
