@@ -6,6 +6,22 @@
 
 inline constexpr int colour_role_count = 12;
 
+// The colour roles, as indexes into `colors`.
+enum ColourRole : int {
+  role_background = 1,
+  role_input_zones = 2,
+  role_input_window = 3,
+  role_status_line = 4,
+  role_menu_bar = 5,
+  role_menu_frame = 6,
+  role_menu_inside = 7,
+  role_menu_selection = 8,
+  role_menu_title_selection = 9,
+  role_window_frame = 10,
+  role_window_inside = 11,
+  role_error_messages = 12,
+};
+
 extern int colors[colour_role_count + 1];
 
 // 0 own colours, 1 to 6 the colour palettes, 7 monochrome.
