@@ -104,14 +104,24 @@ void wt_draw_frame(int row, int column, int height, int width, int attribute, in
   put_cell(bottom, right, at(3), attribute);
 }
 
-int wt_open_window(int row, int column, int height, int width, int attribute, int style, int mode) {
-  if (window_stack.size() >= window_stack_limit || height < 2 || width < 2) return 0;
+namespace {
+
+// Pushes the cells beneath a window of height x width and the row and column of its shadow.
+bool push_window(int row, int column, int height, int width) {
+  if (window_stack.size() >= window_stack_limit || height < 1 || width < 1) return false;
   OpenWindow window{row, column, height, width, {}};
   window.beneath.reserve(static_cast<size_t>((height + 1) * (width + 1)));
   for (int r = row; r <= row + height; ++r) {
     for (int c = column; c <= column + width; ++c) window.beneath.push_back(screen_cell(c, r));
   }
   window_stack.push_back(std::move(window));
+  return true;
+}
+
+}  // namespace
+
+int wt_open_window(int row, int column, int height, int width, int attribute, int style, int mode) {
+  if (height < 2 || width < 2 || !push_window(row, column, height, width)) return 0;
   if (mode >= window_plain) {
     wt_fill_area(row + 1, column + 1, row + height - 2, column + width - 2, ' ', attribute);
   }
@@ -127,6 +137,10 @@ int wt_open_window(int row, int column, int height, int width, int attribute, in
     for (int r = row + 1; r < row + height; ++r) darken(r, column + width);
   }
   return static_cast<int>(window_stack.size());
+}
+
+int wt_save_area(int row, int column, int height, int width) {
+  return push_window(row, column, height, width) ? static_cast<int>(window_stack.size()) : 0;
 }
 
 void wt_set_title(const std::string& title, int attribute) {
@@ -240,7 +254,8 @@ void wt_line_input(int row, int column, int width, std::string& text, int attrib
     } else if (key == key_last) {
       cursor = text.size();
     } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != 127) {
-      if (static_cast<int>(text.size()) < width) text.insert(cursor++, key);
+      if (static_cast<int>(text.size()) < width)
+        text.insert(text.begin() + static_cast<long>(cursor++), key[0]);
     }
   }
   screen_show_cursor(false);

@@ -41,6 +41,10 @@ enum WindowMode : int {
 // the stack. Returns the number of open windows, or 0 when the stack is full (nothing drawn).
 int wt_open_window(int row, int column, int height, int width, int attribute, int style, int mode);
 
+// Saves an area of height x width on the window stack without drawing anything: closing it
+// gives the area back as it was (a key line on the last row). Returns as wt_open_window does.
+int wt_save_area(int row, int column, int height, int width);
+
 // Writes `title` centred on the top edge of the top window, cut to its width less 4.
 void wt_set_title(const std::string& title, int attribute);
 

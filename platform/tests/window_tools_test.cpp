@@ -135,6 +135,10 @@ TEST_F(WindowToolsTest, ClosingInReverseOrderGivesBackEveryCell) {
   const auto first = snapshot();
   // A window at the screen's edge: its shadow falls off the screen and nothing breaks.
   EXPECT_EQ(wt_open_window(20, 70, 6, 11, 0x70, 3, window_shadowed), 2);
+  EXPECT_EQ(wt_save_area(25, 1, 1, 80), 3);
+  wt_full_line(25, "^Tasten^", 0x31, 0x34);
+  wt_close_window();
+  EXPECT_EQ(snapshot()[24 * 80], original[24 * 80]) << "the saved row comes back";
   wt_close_window();
   EXPECT_EQ(snapshot(), first);
   wt_close_window();
