@@ -11,12 +11,11 @@ const std::string_view help_signature{"Hilfetexte fuer den Hilfebetrachter Ver 2
 
 namespace {
 
-// Directory entries past this size of file cannot exist; it bounds every walk over a damaged H.
-bool read_exact(const HelpFile& file, uint32_t offset, unsigned char* out, size_t count) {
-  if (file.read == nullptr) return false;
-  // An offset near the top of the 32-bit range plus a count would wrap around.
-  if (static_cast<uint64_t>(offset) + count > UINT32_MAX) return false;
-  return file.read(file.context, offset, out, count) == count;
+// Reads exactly `count` bytes at `offset`. Offsets are summed in 64 bits by the callers, so a
+// record offset near 4 GiB plus a line offset fails here instead of wrapping to the file's start.
+bool read_exact(const HelpFile& file, uint64_t offset, unsigned char* out, size_t count) {
+  if (file.read == nullptr || offset + count > UINT32_MAX) return false;
+  return file.read(file.context, static_cast<uint32_t>(offset), out, count) == count;
 }
 
 uint32_t little_endian(const unsigned char* bytes, int count) {
@@ -33,7 +32,7 @@ void append_little_endian(std::string& out, uint32_t value, int count) {
 // Returns the number of the entry it stopped at, or -1 when the walk ended without a stop.
 template <typename Visit>
 int walk_directory(const HelpFile& file, Visit visit) {
-  uint32_t offset = help_header_size;
+  uint64_t offset = help_header_size;
   for (int topic = 0; topic <= file.highest_topic; ++topic) {
     unsigned char length = 0;
     if (!read_exact(file, offset, &length, 1)) return -1;
@@ -103,8 +102,8 @@ bool help_load_topic(const HelpFile& file, int topic, HelpTopic& loaded) {
   loaded.record_offset = entry.record_offset;
   unsigned char length = 0;
   unsigned char title[255];
-  if (!read_exact(file, entry.record_offset, &length, 1) ||
-      !read_exact(file, entry.record_offset + 1, title, length)) {
+  const uint64_t record = entry.record_offset;
+  if (!read_exact(file, record, &length, 1) || !read_exact(file, record + 1, title, length)) {
     loaded.damaged = true;
     loaded.line_offsets.push_back(0);
     return true;
@@ -121,8 +120,7 @@ bool help_load_topic(const HelpFile& file, int topic, HelpTopic& loaded) {
   loaded.line_offsets.push_back(offset);
   for (int line = 0; line < lines; ++line) {
     unsigned char m = 0;
-    if (!read_exact(file, entry.record_offset + offset, &m, 1) ||
-        m > file.page_width + help_line_extra) {
+    if (!read_exact(file, record + offset, &m, 1) || m > file.page_width + help_line_extra) {
       loaded.damaged = true;
       break;
     }
@@ -136,11 +134,10 @@ bool help_load_topic(const HelpFile& file, int topic, HelpTopic& loaded) {
 bool help_read_line(const HelpFile& file, const HelpTopic& topic, int line, std::string& data) {
   data.clear();
   if (line < 0 || line >= topic.line_count) return false;
-  const uint32_t at = topic.record_offset + topic.line_offsets[static_cast<size_t>(line)];
+  const uint64_t at = uint64_t{topic.record_offset} + topic.line_offsets[static_cast<size_t>(line)];
   unsigned char length = 0;
   unsigned char bytes[255];
-  if (at < topic.record_offset || !read_exact(file, at, &length, 1) ||
-      !read_exact(file, at + 1, bytes, length)) {
+  if (!read_exact(file, at, &length, 1) || !read_exact(file, at + 1, bytes, length)) {
     return false;
   }
   data.assign(reinterpret_cast<const char*>(bytes), length);
