@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "helpviewer/help_file.h"
@@ -360,14 +362,15 @@ void set_help_window(int top, int height) {
 }
 
 void show_help(const std::string& file, const std::string& start_topic, bool key_line) {
-  std::FILE* stream = std::fopen(file.c_str(), "rb");
-  if (stream == nullptr) return;
+  // Closed on every way out, also when a test's script of keys runs dry.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"),
+                                                               &std::fclose);
+  if (!stream) return;
   Display d;
   d.file.read = help_read_stdio;
-  d.file.context = stream;
+  d.file.context = stream.get();
   if (!help_open(d.file) || window_height < 8 || window_top < 1 ||
       window_top + window_height - 1 > screen_rows) {
-    std::fclose(stream);
     return;
   }
   d.width = d.file.page_width;
@@ -395,5 +398,4 @@ void show_help(const std::string& file, const std::string& start_topic, bool key
   }
   if (key_line) wt_close_window();
   wt_close_window();
-  std::fclose(stream);
 }
