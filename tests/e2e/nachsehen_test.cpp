@@ -218,17 +218,7 @@ TEST_F(Nachsehen, VuredeStartsTheViewerFromItsProgramDirectory) {
   for (const char* file : {"vurede", "nachsehen", "ter.hlp"}) {
     fs::copy_file(pty_built_program(std::string("programs/") + file), prog / file);
   }
-  PtyOptions options;
-  options.program = (prog / "vurede").string();
-  options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string()};
-  pty_fake_time(options, "2026-12-20 10:00:00");
-  options.directory = directory.string();
-  screen.reset(pty_start(options));
-  ASSERT_TRUE(screen);
-  ASSERT_TRUE(wait_shows("Zur Weitergabe", 10000)) << dump();
-  pty_send(*screen, " ");
-  ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
-  remember_main_screen();
+  start_copy(prog / "vurede");
   keys({"F1"});
   ASSERT_TRUE(wait_shows(index_title)) << dump();
   ASSERT_TRUE(wait_shows("Hilfesystem für die Zeitplanordnerei")) << dump();
