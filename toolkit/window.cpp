@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "toolkit/colors.h"
@@ -155,6 +156,14 @@ void show_centered(int row, const std::string& text) {
 void show_status_line(int row, const std::string& text) {
   put_text(1, row, std::string(80, ' '), colors[2]);
   show_centered(row, text);
+}
+
+void shrinking_boxes() {
+  screen_clear();
+  for (int i = 1; i <= 10; ++i) {
+    draw_window(i + 1, i + 1, 80 - 2 * i, 25 - 2 * i, "", 15, 31, 1, 0);
+    input_pause(50);
+  }
 }
 
 void enable_bright_backgrounds() {}
