@@ -165,6 +165,8 @@ bool copy_distribution() {
   for (int i = 1; i <= count && i <= listed; ++i) {
     std::string name = names[static_cast<size_t>(i - 1)];
     if (5 + i <= screen_rows) put_text(14, 5 + i, name, colors[role_background]);
+    // Shown as it is copied, as the names appeared on the old screen while the disk turned.
+    term_flush();
     trim_right_in_place(name);
     copy_file(place + name, program_path() + "\\" + name);
   }
