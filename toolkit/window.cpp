@@ -4,29 +4,16 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/cp437.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "platform/window_tools.h"
 #include "toolkit/colors.h"
 #include "toolkit/text.h"
 
 int mono_display = 0;
 
 namespace {
-
-// Border styles 1 to 8: top-left, top-right, bottom-left, bottom-right, horizontal, vertical.
-const std::array<std::string, 9> border_styles = {
-    "",
-    cp437("╓╖╙╜─║"),
-    cp437("╒╕╘╛═│"),
-    cp437("┌┐└┘─│"),
-    cp437("╔╗╚╝═║"),
-    cp437("******"),
-    cp437("++++++"),
-    cp437("≡≡≡≡≡≡"),
-    cp437("■■■■■■"),
-};
 
 constexpr int region_buffer_cells = 4000;
 constexpr int region_entries = 10;
@@ -70,8 +57,8 @@ void put_text(int column, int row, const std::string& text, int attribute) {
 
 void draw_window(int left, int top, int width, int height, const std::string& title,
                  int frame_attribute, int fill_attribute, int style, int shadow) {
-  const std::string& border =
-      border_styles[static_cast<size_t>(style >= 1 && style <= 8 ? style : 1)];
+  // The same eight styles as the window tools of the small programs.
+  const std::string& border = frame_characters(style >= 1 && style <= 8 ? style : 1);
   std::string horizontal(static_cast<size_t>(width > 2 ? width - 2 : 0), border[4]);
   put_text(left, top, border[0] + horizontal + border[1], frame_attribute);
   if (!title.empty()) {
