@@ -110,7 +110,7 @@ void show_hardware_window(const HardwareFacts& facts) {
   static const std::string bottom_line =
       " Das Fenster zeigt Ihnen wesentliche Informationen der Hardware Ihres Rechners ! ";
   const int text = colors[role_background];
-  wt_mouse_off();
+  // The mouse cursor is hidden here; a terminal draws none, and the mouse stays on for the click.
   wt_fill_area(1, 1, 25, 80, static_cast<unsigned char>(shade[0]), text);
   wt_full_line(25, bottom_line, colors[role_status_line], colors[role_status_line]);
   wt_open_window(4, 4, 15, 67, colors[role_window_frame], 9, window_shadowed);

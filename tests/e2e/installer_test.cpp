@@ -109,7 +109,8 @@ TEST_F(InstallerTest, FromTheDistributionToVuredeOnItsTitleScreen) {
   to_form();
   PtyScreen& s = *screen;
   // Palette 1: background 7F, the fields in role 2 (1F), the window in 1F and 70.
-  EXPECT_EQ(text_at(25, 10, 20), cp437(" Quellaufwerk   : c:"));
+  // The distribution lies in /tmp, on drive D: (the root of the file system).
+  EXPECT_EQ(text_at(25, 10, 20), cp437(" Quellaufwerk   : d:"));
   EXPECT_EQ(text_at(25, 11, 20), cp437(" Ziellaufwerk   : c:"));
   EXPECT_EQ(text_at(25, 12, 26), cp437(" Pfad           : vurede  "));
   EXPECT_EQ(pty_cell(s, 43, 12).attribute(), 0x1F);
@@ -121,7 +122,7 @@ TEST_F(InstallerTest, FromTheDistributionToVuredeOnItsTitleScreen) {
   ASSERT_TRUE(wait_shows(" Zielpfad anlegen ")) << dump();
   EXPECT_TRUE(shows(" Laufwerk/Pfad : c:\\vurede "));
   EXPECT_TRUE(shows(" Zielverzeichnis wird auf Laufwerk { c: } angelegt."));
-  EXPECT_TRUE(shows(" Quellaufwerk : c:  Ziellaufwerk/Pfad : c:\\vurede "));
+  EXPECT_TRUE(shows(" Quellaufwerk : d:  Ziellaufwerk/Pfad : c:\\vurede "));
   EXPECT_TRUE(fs::is_directory(home / "vurede"));
   EXPECT_TRUE(fs::is_empty(home / "vurede"));
   keys({"Return"});
@@ -199,7 +200,7 @@ TEST_F(InstallerTest, AnEmptyOldDirectoryIsReportedAndTheCopyGoesOn) {
   keys({"Return"});
   ASSERT_TRUE(wait_shows(" Verzeichnis leer - keine Dateien vorhanden   ! ")) << dump();
   pty_send(*screen, " ");
-  ASSERT_TRUE(wait_shows(" Quellaufwerk : c:  Ziellaufwerk/Pfad : c:\\vurede ")) << dump();
+  ASSERT_TRUE(wait_shows(" Quellaufwerk : d:  Ziellaufwerk/Pfad : c:\\vurede ")) << dump();
   keys({"Return"});
   ASSERT_TRUE(wait_shows("     Start und Arbeitshinweis    ")) << dump();
   EXPECT_TRUE(fs::exists(home / "vurede" / "termpack"));
