@@ -11,7 +11,6 @@
 #include "platform/system_info.h"
 #include "platform/terminal.h"
 #include "platform/window_tools.h"
-#include "settings/settings.h"
 #include "toolkit/colors.h"
 #include "toolkit/text.h"
 
@@ -129,7 +128,7 @@ void show_hardware_window(const HardwareFacts& facts) {
   wt_mouse_off();
 }
 
-int info_main() {
+int info_main(void (*load_colours)()) {
   std::string refusal;
   if (!term_start(refusal)) {
     std::fprintf(stderr, "%s\n", refusal.c_str());
@@ -139,7 +138,7 @@ int info_main() {
     dosfs_init();
     const int mono = wt_display_adapter() == 1 ? 1 : 0;
     try {
-      load_colour_roles();
+      load_colours();
     } catch (const RunError&) {
       // No settings file, or a broken one: the standard colours rather than black on black.
       apply_palette(mono != 0 ? 7 : 1);

@@ -33,7 +33,7 @@ HardwareFacts read_hardware_facts(int mouse_present);
 // Draws the hardware window with `facts`, waits for a key or a click and closes it again.
 void show_hardware_window(const HardwareFacts& facts);
 
-// The whole program: takes the terminal, reads the colour roles from "term.prt" in the working
-// directory (palette 1, or 7 on a monochrome display, when it is missing or broken), shows the
-// window, clears the screen and gives the terminal back.
-int info_main();
+// The whole program: takes the terminal, reads the colour roles with `load_colours` (the reader
+// of "term.prt" in the working directory; palette 1, or 7 on a monochrome display, when it
+// raises a run-time error), shows the window, clears the screen and gives the terminal back.
+int info_main(void (*load_colours)());

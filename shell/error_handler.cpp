@@ -4,8 +4,8 @@
 
 #include "platform/cp437.h"
 #include "settings/settings.h"
-#include "shell/header_box.h"
 #include "toolkit/error_screen.h"
+#include "toolkit/header_box.h"
 #include "toolkit/keyboard.h"
 
 #ifndef VUREDE_SUPPORT_PHONE

@@ -137,11 +137,11 @@ void fill_background(int first_row, int last_row, int attribute) {
 
 void show_centered(int row, const std::string& text) {
   int r = round_to_column(static_cast<double>(text.size()) / 2.0);
-  put_text(41 - r, row, text, colors[4]);
+  put_text(41 - r, row, text, colors[role_status_line]);
 }
 
 void show_status_line(int row, const std::string& text) {
-  put_text(1, row, std::string(80, ' '), colors[2]);
+  put_text(1, row, std::string(80, ' '), colors[role_input_zones]);
   show_centered(row, text);
 }
 
