@@ -2,14 +2,12 @@
 // window tools. No state of its own beyond the colour roles (toolkit/colors.h).
 #include "hwinfo/hardware_window.h"
 
-#include <cstdio>
-
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
+#include "platform/program_run.h"
 #include "platform/run_error.h"
 #include "platform/system_info.h"
-#include "platform/terminal.h"
 #include "platform/window_tools.h"
 #include "toolkit/colors.h"
 #include "toolkit/text.h"
@@ -55,6 +53,9 @@ std::string two_digits(int value) {
 std::string blank_then(const std::string& text) { return " " + pad_right(text, 28); }
 
 std::string number_value(long long number) { return pad_right(number_text(number), 29); }
+
+// The reader of the colour roles that the program hands over.
+void (*colour_reader)() = nullptr;
 
 }  // namespace
 
@@ -129,16 +130,11 @@ void show_hardware_window(const HardwareFacts& facts) {
 }
 
 int info_main(void (*load_colours)()) {
-  std::string refusal;
-  if (!term_start(refusal)) {
-    std::fprintf(stderr, "%s\n", refusal.c_str());
-    return 1;
-  }
-  try {
-    dosfs_init();
+  colour_reader = load_colours;
+  return run_on_terminal("info", [] {
     const int mono = wt_display_adapter() == 1 ? 1 : 0;
     try {
-      load_colours();
+      colour_reader();
     } catch (const RunError&) {
       // No settings file, or a broken one: the standard colours rather than black on black.
       apply_palette(mono != 0 ? 7 : 1);
@@ -150,11 +146,5 @@ int info_main(void (*load_colours)()) {
     const int mouse = wt_mouse_start();
     show_hardware_window(read_hardware_facts(mouse));
     wt_clear_screen();
-  } catch (const RunError& error) {
-    term_end();
-    std::fprintf(stderr, "info: Laufzeitfehler %d\n", error.number);
-    return 2;
-  }
-  term_end();
-  return 0;
+  });
 }

@@ -4,12 +4,12 @@
 // installer was started: its drive and that directory, the source of the copy on this system.
 #include "installer/install_flow.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/child.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/program_run.h"
 #include "platform/run_error.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -37,6 +37,9 @@ std::string target_dir;
 // distribution is a directory, not a floppy disk whose drive holds nothing else.
 int start_drive = 2;
 std::string start_directory;
+
+// The command tail, as the program was started.
+std::string command_line;
 
 constexpr int drive_count = 5;  // A: to E:
 constexpr int file_list_limit = 50;
@@ -322,15 +325,10 @@ void copy_file(const std::string& source_path, const std::string& target_path) {
 }
 
 int install_main(int argc, char** argv) {
-  std::string refusal;
-  if (!term_start(refusal)) {
-    std::fprintf(stderr, "%s\n", refusal.c_str());
-    return 1;
-  }
-  try {
-    dosfs_init();
+  command_line = command_tail(argc, argv);
+  return run_on_terminal("install", [] {
     prepare_toolkit();
-    read_drives(command_tail(argc, argv), source_drive, target_drive);
+    read_drives(command_line, source_drive, target_drive);
     // A drive named on the command line counts only when it is mapped; otherwise the directory
     // the installer was started from is the source.
     if (!source_drive.empty() && !dosfs_drive_present(drive_of(source_drive))) source_drive.clear();
@@ -347,11 +345,5 @@ int install_main(int argc, char** argv) {
       }
     }
     closing();
-  } catch (const RunError& error) {
-    term_end();
-    std::fprintf(stderr, "install: Laufzeitfehler %d\n", error.number);
-    return 2;
-  }
-  term_end();
-  return 0;
+  });
 }
