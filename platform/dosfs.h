@@ -106,5 +106,11 @@ void file_write_bytes(const std::string& bytes);
 // Opens a printer port (LPT1:, LPT2:, LPT3: or PRN, any case, colon optional) as file number 1;
 // its destination is VUREDE_LPTn (a file or device path to append to, or "|command"), by default
 // lpt1.prn ... in the working directory. Another name is error 68, a destination that cannot be
-// opened 57, a command that ends while bytes are still written 25. Bytes go out unchanged.
+// opened 57, a command that ends while bytes are still written 25. Bytes go out unchanged, but
+// for "text:FILE" and "text|command", which receive the printout as UTF-8 text.
 void file_open_printer(const std::string& port);
+// Whether file number 1 is open on printer `port` (error 68 for a name that is none).
+bool file_printer_open(const std::string& port);
+// Closes an open printer channel and reports what the close shows: a file that the disk could
+// not take (its error), a print command that failed or died (25). No printer open: nothing.
+void file_finish_printer();

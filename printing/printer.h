@@ -8,8 +8,14 @@
 #include <string>
 
 // Closes all files and opens `port` ("LPT1:" ...) for output as the print channel; the channel
-// never wraps lines.
+// never wraps lines. A channel already open on `port` stays open, so that one printout reaches a
+// print command as one job.
 void open_printer(const std::string& port);
+
+// After the last byte of a printout: closes the print channel, so that a fault the last bytes
+// met (a full disk behind a file, a print command that failed) is raised now, at the printout
+// that caused it.
+void finish_printout();
 
 // open_printer, then the full initialisation of a needle / laser printer.
 void needle_setup(const std::string& port, const int* settings);

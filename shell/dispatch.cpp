@@ -11,7 +11,9 @@
 #include "calendar/day_search.h"
 #include "calendar/perpetual.h"
 #include "calendar/weekday.h"
+#include "printing/lists.h"
 #include "settings/settings.h"
+#include "shell/main_loop.h"
 #include "shell/modules.h"
 #include "shell/program_end.h"
 #include "shell/program_state.h"
@@ -41,6 +43,13 @@ void change() {
 void day_month() { day_month_search(today_text); }
 void search() { menu_search(today_text); }
 void perpetual() { perpetual_calendar(today_text); }
+void appointment_list(int output_device) {
+  const ListContext context = {today_text,       search_number,    printer_port,
+                               printer_settings, help_from_dialog, show_main_status_line};
+  list_command(output_device, context);
+}
+void monitor_list() { appointment_list(0); }
+void printer_list() { appointment_list(1); }
 void view_settings() {
   show_settings();
   read_key();
@@ -53,18 +62,16 @@ struct MenuCommand {
 };
 
 // The whole menu, row for row. Entries still nullptr and what they are to call:
-//   1.5 Monitorliste       the list command, output device 0, printer_port, printer_settings
 //   3.1 Monatskalender     month_calendar_printout(printer_settings, today_text,
 //                          holiday_country, printer_port, book.data_file_name)
 //   3.2 Notizkalender      note_calendar_printout(printer_settings, today_text, printer_port)
 //   3.5 Uhr                the clock, given printer_settings
-//   3.6 Druckerliste       the list command, output device 1, printer_port, printer_settings
 const MenuCommand dispatch_table[] = {
     {1, 1, enter},               // Eintragen
     {1, 2, change},              // Verändern
     {1, 3, day_month},           // Tag/Monat; sets last_search_day and last_search_month
     {1, 4, search},              // Suchen
-    {1, 5, nullptr},             // Monitorliste
+    {1, 5, monitor_list},        // Monitorliste
     {1, 6, sort_book},           // Ordnen
     {2, 1, save_dialog},         // Speichern Datei
     {2, 2, load_dialog},         // Laden Datei
@@ -77,7 +84,7 @@ const MenuCommand dispatch_table[] = {
     {3, 3, weekday_dialog},      // Wochentag
     {3, 4, perpetual},           // Ewiger Kalender
     {3, 5, nullptr},             // Uhr
-    {3, 6, nullptr},             // Druckerliste
+    {3, 6, printer_list},        // Druckerliste
     {4, 1, save_settings},       // Speichern Parameter
     {4, 2, load_settings},       // Laden Parameter
     {4, 3, view_settings},       // Parameter anschauen

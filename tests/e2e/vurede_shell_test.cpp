@@ -204,7 +204,7 @@ TEST_F(VuredeTest, EveryItemOfTheMenusReachesItsCommand) {
       {{"V", "Down", "Return"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"V", "Down", "Down", "Return"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"V", "Down", "Down", "Down", "Return"}, " Keine Daten vorhanden ! ", {"x"}},
-      {{"V", "m"}, "", {}},  // Monitorliste: not built in yet
+      {{"V", "m"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"V", "o"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"F", "Return"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"F", "l"}, "Sie erreichen die Dateiselektionsmaske", {"Esc"}},
@@ -216,8 +216,8 @@ TEST_F(VuredeTest, EveryItemOfTheMenusReachesItsCommand) {
       {{"D", "n"}, "", {}},       // Notizkalender: not built in yet
       {{"D", "w"}, "Wochentag ermitteln", {"Esc", "Esc"}},
       {{"D", "e"}, "Ewiger Kalender", {"Esc", "Esc"}},
-      {{"D", "u"}, "", {}},       // Uhr: not built in yet
-      {{"D", "d"}, "", {}},       // Druckerliste: not built in yet
+      {{"D", "u"}, "", {}},  // Uhr: not built in yet
+      {{"D", "d"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"P", "Return"}, "", {}},  // Speichern Parameter: writes term.prt
       {{"P", "l"}, "", {}},       // Laden Parameter: reads it back
       {{"P", "p"}, " Vurede Programmdaten ", {"x"}},
