@@ -109,7 +109,8 @@ void file_write_bytes(const std::string& bytes);
 // opened 57, a command that ends while bytes are still written 25. Bytes go out unchanged, but
 // for "text:FILE" and "text|command", which receive the printout as UTF-8 text.
 void file_open_printer(const std::string& port);
-// Whether file number 1 is open on printer `port` (error 68 for a name that is none).
+// Whether file number 1 is open on printer `port`; a name that is none is error 68 while a
+// printer is open.
 bool file_printer_open(const std::string& port);
 // Closes an open printer channel and reports what the close shows: a file that the disk could
 // not take (its error), a print command that failed or died (25). No printer open: nothing.
