@@ -62,8 +62,8 @@ TEST(PrinterText, ControlSequencesGoAndTextBecomesUtf8) {
     // A sequence may be split over two writes: the state carries it over.
     for (size_t cut = 1; cut < c.raw.size(); ++cut) {
       PrinterTextState state;
-      const std::string joined = printer_text_filter(state, c.raw.substr(0, cut)) +
-                                 printer_text_filter(state, c.raw.substr(cut));
+      std::string joined = printer_text_filter(state, c.raw.substr(0, cut));
+      joined += printer_text_filter(state, c.raw.substr(cut));
       if (joined != c.text) {
         ADD_FAILURE() << c.what << " cut at " << cut;
         break;
