@@ -11,11 +11,11 @@
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
-#include "printing/list_checks.h"
 #include "printing/printer.h"
 #include "settings/settings.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
+#include "toolkit/help.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/text.h"
@@ -212,7 +212,7 @@ void choose_list_criterion(int& list_criterion, std::string& key) {
   key = list_criterion == 0 ? key_esc : key_return;
 }
 
-void ask_list_month(int& month, std::string& key, void (*run_help)()) {
+void ask_list_month(int& month, std::string& key) {
   static const std::vector<std::string> hints = {"Bitte geben Sie die Ziffern    ",
                                                  "des entsprechenden Monats ein !"};
   for (;;) {
@@ -223,7 +223,7 @@ void ask_list_month(int& month, std::string& key, void (*run_help)()) {
     input_box(" Monat ", hints, 2, "Ziffer(n) :", text, 2, 2, number_chars,
               key_return + key_esc + key_f1, key, 23);
     if (key == key_f1) {
-      if (run_help != nullptr) run_help();
+      help_from_dialog();
       continue;
     }
     text = trim(text);
@@ -361,7 +361,7 @@ void list_command(int output_device, const ListContext& context) {
     if (key == key_esc) return;
   }
   if (list_type == 3) {
-    ask_list_month(list_month, key, context.run_help);
+    ask_list_month(list_month, key);
     if (key == key_esc) return;
     int count = 0;
     check_month_present(list_month, count);

@@ -22,8 +22,9 @@ void list_command(int output_device, const ListContext& context);
 void choose_list_type(int& list_type, std::string& key, int output_device);
 // The criterion choice: 1 range, 2 marked records, or 0 and key_esc.
 void choose_list_criterion(int& list_criterion, std::string& key);
-// The month input, preset with the current month; comes back until the entry is 1 to 12.
-void ask_list_month(int& month, std::string& key, void (*run_help)());
+// The month input, preset with the current month; comes back until the entry is 1 to 12. F1
+// runs the help of the dialogs (toolkit/help.h) with the screen restored.
+void ask_list_month(int& month, std::string& key);
 // The number of records of `month`; with none, a notice for one second.
 void check_month_present(int month, int& count);
 // The range window: from and to, or key_esc.

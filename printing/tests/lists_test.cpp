@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "settings/settings.h"
 #include "toolkit/colors.h"
+#include "toolkit/help.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/tests/dialog_test_support.h"
 #include "toolkit/text.h"
@@ -56,12 +57,14 @@ class ListTest : public ::testing::Test {
     settings[list_margin] = 5;
     settings[page_length] = 72;
     settings[laser_typeface] = 3;
-    context = ListContext{"20.12.2026", 0, "LPT1:", settings, count_help, nullptr};
+    context = ListContext{"20.12.2026", 0, "LPT1:", settings, nullptr};
+    set_help_hook(count_help);
     help_calls = 0;
   }
   void TearDown() override {
     file_close_all();
     input_script_clear();
+    set_help_hook(nullptr);
     clear_book();
     std::error_code ignored;
     fs::remove_all(dir, ignored);
@@ -285,7 +288,7 @@ TEST_F(ListTest, MonthBoxComesBackUntilTheMonthIsValid) {
     help_calls = 0;
     int result = 0;
     std::string key;
-    ask_list_month(result, key, count_help);
+    ask_list_month(result, key);
     EXPECT_EQ(result, c.month) << c.what;
     EXPECT_EQ(key, c.key) << c.what;
     EXPECT_EQ(help_calls, c.help) << c.what;
@@ -380,7 +383,7 @@ TEST_F(ListTest, MarkedListHasNoCondensedPrintNoNoticeAndNoEject) {
   const std::string bytes = sent();
   EXPECT_EQ(bytes.find("(s20H"), std::string::npos);
   EXPECT_EQ(bytes.find("&l0H"), std::string::npos);
-    EXPECT_EQ(bytes.find("Zwei"), std::string::npos);
+  EXPECT_EQ(bytes.find("Zwei"), std::string::npos);
   EXPECT_NE(bytes.find(" Eins" + std::string(36, ' ') + ", " + std::string(40, ' ') +
                        "\r\n   3. 03  01, Drei"),
             std::string::npos);
