@@ -933,14 +933,18 @@ void open_printer_file(const std::string& path) {
   channel.fd = fd;
 }
 
-// The command runs through the shell with the bytes on its standard input. The command comes
-// from the user's own environment, as a printer set-up does.
+// The command runs through the shell with the bytes on its standard input and nothing on its
+// output. The command comes from the user's own environment, as a printer set-up does.
 void open_printer_command(const std::string& command) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) raise_run_error(error_device_io);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  // What the command says ("request id is ..." from lp) would land on the program's screen;
+  // its exit status tells whether it took the printout.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
