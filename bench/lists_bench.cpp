@@ -8,22 +8,10 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "bench/bench_support.h"
 #include "tests/harness/pty_screen.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Sends one key and reads until its output has arrived and a short quiet follows.
-void key_and_wait(PtyScreen& s, const std::string& bytes) {
-  const size_t before = pty_output_log(s).size();
-  pty_send(s, bytes);
-  pty_wait_for(
-      s, [&] { return pty_output_log(s).size() > before; }, 2000);
-  pty_wait_quiet(s, 5, 500);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const std::string program =

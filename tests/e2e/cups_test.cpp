@@ -181,20 +181,10 @@ class CupsPrinting : public vurede_e2e::VuredeTest {
 
   // The marked list of marked.dat on a needle printer with page length 60, through `port`.
   void print_marked_list(const std::string& port) {
-    std::string settings = vurede_e2e::read_file(fs::path(VUREDE_SOURCE_DIR) / "data" / "term.prt");
-    // printer_settings 7, page length, is line 21 of the file: 72 becomes 60.
-    size_t at = 0;
-    for (int line = 1; line < 21; ++line) at = settings.find('\n', at) + 1;
-    settings.replace(at, 2, "60");
-    vurede_e2e::write_file(directory / "term.prt", settings);
+    vurede_e2e::write_file(directory / "term.prt", vurede_e2e::settings_with_printer(0, 60));
     fs::copy_file(fixtures / "marked.dat", directory / "marked.dat");
     start({}, {"CUPS_SERVER=" + socket, "VUREDE_LPT1=" + port});
-    keys({"F5"});
-    ASSERT_TRUE(wait_shows(" Vuredee        Vallek Software ")) << dump();
-    keys({"Tab"});
-    type("C:\\MARKED.DAT");
-    keys({"Return"});
-    ASSERT_TRUE(wait_shows(" Anzahl   :  366 - 6 ")) << dump();
+    load_data("C:\\MARKED.DAT", 6);
     remember_main_screen();
     send_names({"D", "d"});
     ASSERT_TRUE(wait_shows("1.Typ Drucker")) << dump();

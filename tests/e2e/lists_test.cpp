@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,18 +24,6 @@ std::string pad_right(const std::string& text, size_t n) {
   return text + std::string(n - text.size(), ' ');
 }
 
-std::string settings_with(int type, int length) {
-  std::string text = vurede_e2e::read_file(fs::path(VUREDE_SOURCE_DIR) / "data" / "term.prt");
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  lines[14] = std::to_string(type) + "\r";
-  lines[20] = std::to_string(length) + "\r";
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
-
 class ListFlows : public vurede_e2e::VuredeTest {
  protected:
   fs::path port() { return directory / "lpt1.out"; }
@@ -45,15 +32,11 @@ class ListFlows : public vurede_e2e::VuredeTest {
   // menu.
   void start_with(const std::string& data, int printer, int length, int records,
                   std::vector<std::string> env = {}) {
-    vurede_e2e::write_file(directory / "term.prt", settings_with(printer, length));
+    vurede_e2e::write_file(directory / "term.prt",
+                           vurede_e2e::settings_with_printer(printer, length));
     fs::copy_file(fixtures / data, directory / data);
     start({}, std::move(env));
-    keys({"F5"});
-    ASSERT_TRUE(wait_shows(" Vuredee        Vallek Software ")) << dump();
-    keys({"Tab"});
-    type("C:\\" + data);
-    keys({"Return"});
-    ASSERT_TRUE(wait_shows(" Anzahl   :  366 - " + std::to_string(records) + " ")) << dump();
+    load_data("C:\\" + data, records);
     remember_main_screen();
   }
 
