@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -961,4 +962,29 @@ void file_open_printer(const std::string& port) {
   channel.mode = Mode::pipe;
   channel.fd = fds[1];
   channel.child = pid;
+}
+
+void file_finish_printer() {
+  if (channel.mode == Mode::append) {
+    flush_output();
+    // Terminals, pipes and printer devices cannot be forced to a disk, and need not be.
+    if (fsync(channel.fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+      raise_errno(errno);
+    }
+    return;
+  }
+  if (channel.mode != Mode::pipe) return;
+  flush_output();
+  const int fd = std::exchange(channel.fd, -1);
+  const pid_t child = std::exchange(channel.child, -1);
+  channel = Channel{};
+  close(fd);
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    raise_run_error(error_device_fault);
+  }
 }

@@ -108,3 +108,9 @@ void file_write_bytes(const std::string& bytes);
 // lpt1.prn ... in the working directory. Another name is error 68, a destination that cannot be
 // opened 57, a command that ends while bytes are still written 25. Bytes go out unchanged.
 void file_open_printer(const std::string& port);
+
+// The end of a printout on the printer channel: a file destination is forced to its disk (a
+// device that cannot be forced is left as it is), and a command is given the end of its input
+// and waited for, since only then does it print (lp) or fail. A fault is its run-time error: the
+// file's own, 25 for a command that failed; the channel is closed after a command.
+void file_finish_printer();
