@@ -108,38 +108,40 @@ void print_small_calendars(int month, int year) {
   }
 }
 
-// Dialog steps 4 to 7: the window and the form until a month and year in range; false on ESC.
-bool ask_month_and_year(const std::string& today_text, int& month, int& year) {
-  static const std::vector<std::string> labels = {" Monat : ", " Jahr  : "};
-  static const std::vector<int> columns = {22, 44};
-  static const std::vector<int> rows = {14, 14};
-  static const std::vector<int> lengths = {2, 4};
-  static const std::vector<int> widths = {2, 4};
-  static const std::vector<std::string> sets = {number_chars, number_chars};
-  const std::vector<int> attributes = {colors[role_input_zones], colors[role_input_zones]};
+// Dialog step 4: the window above the form.
+void draw_calendar_window() {
+  draw_window(26, 7, 30, 3, " Kalender ", colors[role_window_frame], colors[role_window_inside], 4,
+              1);
+  put_text(28, 8, " Vuredekalender drucken ! ", colors[role_background]);
+}
+
+}  // namespace
+
+bool ask_calendar_month(const CalendarForm& form, const std::string& today_text, void (*draw)(),
+                        int& month, int& year) {
+  const std::vector<std::string> sets(form.labels.size(), number_chars);
+  const std::vector<int> attributes(form.labels.size(), colors[role_input_zones]);
   for (;;) {
-    draw_window(26, 7, 30, 3, " Kalender ", colors[role_window_frame], colors[role_window_inside],
-                4, 1);
-    put_text(28, 8, " Vuredekalender drucken ! ", colors[role_background]);
+    if (draw != nullptr) draw();
     std::vector<std::string> values = {today_text.substr(3, 2), today_text.substr(6, 4)};
     std::string last_key;
     int mode = 1;
     int modified = 0;
     for (;;) {
-      edit_form(" Datumseingabe ", labels, values, columns, rows, lengths, widths, sets, attributes,
-                key_esc + key_ctrl_return + key_f1, 1, mode, last_key, modified);
+      edit_form(form.title, form.labels, values, form.columns, form.rows, form.lengths, form.widths,
+                sets, attributes, key_esc + key_ctrl_return + key_f1, 1, mode, last_key, modified);
       if (last_key != key_f1) break;
       help_from_dialog();
     }
     if (last_key == key_esc) return false;
     month = number_value(values[0]);
     year = number_value(values[1]);
-    if (year >= 1901 && year <= 2099 && month >= 1 && month <= 12) return true;
+    if (year >= form.first_year && year <= form.last_year && month >= 1 && month <= 12) {
+      return true;
+    }
     show_range_error();
   }
 }
-
-}  // namespace
 
 void fill_entry_tables(const AppointmentBook& appointments) {
   for (EntryTable& table : entry_tables) {
@@ -237,12 +239,15 @@ void month_calendar_printout(const int* settings, const std::string& today_text,
   show_status_line(25, " " + today_text + "  " + dos_time_text() + " " +
                            number_text(appointments.record_count) + cp437(" Sätze in Datei :") +
                            appointments.data_file_name + "    Kalender : " + country_name(country));
+  static const CalendarForm month_form = {
+      " Datumseingabe ", {" Monat : ", " Jahr  : "}, {22, 44}, {14, 14}, {2, 4}, {2, 4}, 1901, 2099,
+  };
   std::vector<std::string> range_items;
   for (const RangeRow& row : range_rows) range_items.push_back(row.item);
   for (;;) {
     int month = 0;
     int year = 0;
-    if (!ask_month_and_year(today_text, month, year)) return;
+    if (!ask_calendar_month(month_form, today_text, draw_calendar_window, month, year)) return;
     const int setting_layout = layout_of_setting(settings);
     show_status_line(24, layout_hint);
     show_status_line(23,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "book/book.h"
 
@@ -16,6 +17,25 @@ struct PageBreak {
   std::string bytes;
   bool wait = false;
 };
+
+// The month and year form of a calendar printout, fields of number characters preset with the
+// month and year of `today_text` (DD.MM.YYYY).
+struct CalendarForm {
+  std::string title;
+  std::vector<std::string> labels;
+  std::vector<int> columns;
+  std::vector<int> rows;
+  std::vector<int> lengths;
+  std::vector<int> widths;
+  int first_year;
+  int last_year;
+};
+
+// Runs `draw` (when given) and the form until a month 1-12 and a year in the form's range are
+// entered, F1 running the help and coming back to the form, any other entry the range message;
+// false on ESC.
+bool ask_calendar_month(const CalendarForm& form, const std::string& today_text, void (*draw)(),
+                        int& month, int& year);
 
 // The whole dialog and printout: `settings` is printer_settings (from 1), `today_text`
 // DD.MM.YYYY, `country` 1 Deutschland ... 6 Dänemark, `port` the printer port; the records and

@@ -10,9 +10,6 @@
 #include "settings/settings.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
-#include "toolkit/form.h"
-#include "toolkit/help.h"
-#include "toolkit/keyboard.h"
 #include "toolkit/text.h"
 #include "toolkit/window.h"
 
@@ -38,16 +35,18 @@ const NoteBreakRow note_break_rows[] = {
 
 void print_line(const std::string& text) { file_write_bytes(text + line_end); }
 
-// Dialog steps 1 to 6: the screen, the form until a month and year in range; false on ESC.
+// Dialog steps 1 to 6: the screen, then the form until a month and year in range; false on ESC.
 bool ask_note_month(const std::string& today_text, int& month, int& year) {
-  static const std::vector<std::string> labels = {" Monat (Ziffern = z.B.: 3)    : ",
-                                                  " Jahr  (Ziffern = z.B.: 1993) : "};
-  static const std::vector<int> columns = {24, 24};
-  static const std::vector<int> rows = {12, 13};
-  static const std::vector<int> lengths = {3, 4};
-  static const std::vector<int> widths = {3, 4};
-  static const std::vector<std::string> sets = {number_chars, number_chars};
-  const std::vector<int> attributes = {colors[role_input_zones], colors[role_input_zones]};
+  static const CalendarForm note_form = {
+      " Notizkalender drucken ",
+      {" Monat (Ziffern = z.B.: 3)    : ", " Jahr  (Ziffern = z.B.: 1993) : "},
+      {24, 24},
+      {12, 13},
+      {3, 4},
+      {3, 4},
+      1990,
+      2199,
+  };
   // The main screen's hint line is not drawn first: row 25 gets this dialog's own at once.
   fill_background(1, 25, colors[role_background]);
   draw_window(23, 5, 36, 4, " " + today_text + " ", colors[role_window_frame],
@@ -56,41 +55,13 @@ bool ask_note_month(const std::string& today_text, int& month, int& year) {
   show_centered(7, "   Druckerausgabe   ");
   show_status_line(24, " Verlassen des Editors mit CTRL Return         Abbruch mit ESC ");
   show_status_line(25, " Es passen jeweils zwei Monate auf eine  DIN - A4  Seite  ! ");
-  for (;;) {
-    std::vector<std::string> values = {today_text.substr(3, 2), today_text.substr(6, 4)};
-    std::string last_key;
-    int mode = 1;
-    int modified = 0;
-    for (;;) {
-      edit_form(" Notizkalender drucken ", labels, values, columns, rows, lengths, widths, sets,
-                attributes, key_esc + key_ctrl_return + key_f1, 1, mode, last_key, modified);
-      if (last_key != key_f1) break;
-      help_from_dialog();
-    }
-    if (last_key == key_esc) return false;
-    month = number_value(values[0]);
-    year = number_value(values[1]);
-    if (year >= 1990 && year <= 2199 && month >= 1 && month <= 12) return true;
-    show_range_error();
-  }
+  return ask_calendar_month(note_form, today_text, nullptr, month, year);
 }
 
-// The choice after a month: 1 the following month, 2 no more months, 0 ESC.
-int ask_following_month() {
-  static const std::vector<std::string> items = {" Ja, Folgemonat drucken ",
-                                                 " Nein,    nicht drucken "};
+// A choice box " Auswahl " of two items: 1 or 2, 0 after ESC.
+int ask_choice(int column, int row, const std::vector<std::string>& items) {
   int choice = 0;
-  choice_box(30, 12, choice, " Auswahl ", items, 2, colors[role_menu_frame],
-             colors[role_input_window], 1);
-  return choice;
-}
-
-// The choice after a series: 1 a further series, 2 the end, 0 ESC.
-int ask_further_series() {
-  static const std::vector<std::string> items = {" Ja, weitere Ausgabe drucken ",
-                                                 " Nein, keine weitere Ausgabe "};
-  int choice = 0;
-  choice_box(28, 14, choice, " Auswahl ", items, 2, colors[role_menu_frame],
+  choice_box(column, row, choice, " Auswahl ", items, 2, colors[role_menu_frame],
              colors[role_input_window], 1);
   return choice;
 }
@@ -126,6 +97,10 @@ void print_note_month(int month, int year) {
 
 void note_calendar_printout(const int* settings, const std::string& today_text,
                             const std::string& port) {
+  static const std::vector<std::string> following_items = {" Ja, Folgemonat drucken ",
+                                                           " Nein,    nicht drucken "};
+  static const std::vector<std::string> series_items = {" Ja, weitere Ausgabe drucken ",
+                                                        " Nein, keine weitere Ausgabe "};
   // The number of the month being printed, over every series of this call.
   int n = 1;
   bool printed = false;
@@ -145,13 +120,13 @@ void note_calendar_printout(const int* settings, const std::string& today_text,
       const PageBreak page_break = note_page_break(settings, n);
       if (!page_break.bytes.empty()) file_write_bytes(page_break.bytes);
       if (page_break.wait) show_insert_new_page();
-      choice = ask_following_month();
+      choice = ask_choice(30, 12, following_items);
       if (choice != 1) break;
       month = month == 12 ? 1 : month + 1;
       if (month == 1) ++year;
       ++n;
     }
-    if (choice == 2) choice = ask_further_series();
+    if (choice == 2) choice = ask_choice(28, 14, series_items);
     if (choice == 1) {
       ++n;
       continue;

@@ -5,12 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +18,7 @@
 #include "printing/printer.h"
 #include "settings/settings.h"
 #include "tests/support/run_error_of.h"
+#include "tests/support/temp_drive.h"
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/window.h"
@@ -45,18 +42,13 @@ std::vector<std::string> split_lines(const std::string& bytes) {
 
 class CalendarPrintoutTest : public ::testing::Test {
  protected:
-  fs::path dir;
+  TempDrive drive;
   int settings[printer_setting_count + 1] = {};
   AppointmentBook records;
 
   void SetUp() override {
-    char name[] = "/tmp/calendar-printout-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    setenv("VUREDE_LPT1", (dir / "lpt1.out").c_str(), 1);
-    setenv("VUREDE_LPT2", (dir / "lpt2.out").c_str(), 1);
-    setenv("VUREDE_DRIVE_C", dir.c_str(), 1);
-    dosfs_init();
+    setenv("VUREDE_LPT1", drive.host("lpt1.out").c_str(), 1);
+    setenv("VUREDE_LPT2", drive.host("lpt2.out").c_str(), 1);
     input_script_clear();
     clear_region_stack();
     apply_palette(1);
@@ -74,8 +66,6 @@ class CalendarPrintoutTest : public ::testing::Test {
     clear_region_stack();
     unsetenv("VUREDE_LPT1");
     unsetenv("VUREDE_LPT2");
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
   }
 
   void add(const std::string& day, const std::string& month, const std::string& entry1,
@@ -84,14 +74,12 @@ class CalendarPrintoutTest : public ::testing::Test {
     record = AppointmentRecord{day, month, entry1, entry2, "", "", ""};
   }
 
-  // What reached the port once the channel is closed; the file is emptied for the next call.
-  std::string sent() {
+  // What reached port `name` once the channel is closed; the file is emptied for the next call.
+  std::string sent(const std::string& name = "lpt1.out") {
     file_close_all();
-    std::ifstream in(dir / "lpt1.out", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    fs::remove(dir / "lpt1.out");
-    return s.str();
+    const std::string bytes = read_bytes(drive.host(name));
+    fs::remove(drive.host(name));
+    return bytes;
   }
 
   // The text lines of one calendar printed with no printer type (no control bytes at all).
@@ -380,12 +368,7 @@ TEST_F(CalendarPrintoutTest, NoteSeriesBreaksByTheCountAndEjectsAnOddPage) {
       } else {
         open_printer("LPT2:");
         print_note_month(std::stoi(part.substr(0, 2)), std::stoi(part.substr(3)));
-        file_close_all();
-        std::ifstream in(dir / "lpt2.out", std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        expected += s.str();
-        fs::remove(dir / "lpt2.out");
+        expected += sent("lpt2.out");
       }
     }
     EXPECT_EQ(sent(), expected) << c.what;
@@ -397,7 +380,7 @@ TEST_F(CalendarPrintoutTest, AFailingPrintCommandIsReportedAtTheEndOfThePrintout
   settings[printer_type] = 2;
   EXPECT_EQ(error_of([&] { run_notes({key_ctrl_return, "n", "n"}); }), error_device_fault);
   // A file destination that takes every byte is no fault.
-  setenv("VUREDE_LPT1", (dir / "lpt1.out").c_str(), 1);
+  setenv("VUREDE_LPT1", drive.host("lpt1.out").c_str(), 1);
   EXPECT_EQ(error_of([&] { run_notes({key_ctrl_return, "n", "n"}); }), 0);
 }
 

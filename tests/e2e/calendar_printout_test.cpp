@@ -72,6 +72,23 @@ class CalendarPrintout : public vurede_e2e::VuredeTest {
 
   std::string row(int number) { return pty_row_text(*screen, number); }
 
+  // Waits for `shown` (UTF-8), then types `text` / presses the key named `name`.
+  void answer(const std::string& shown, const std::string& text) {
+    ASSERT_TRUE(wait_shows(shown)) << dump();
+    type(text);
+  }
+  // Month and year typed over the presets of the form, which the form then ends.
+  void enter_month(const std::string& month, const std::string& year) {
+    type(month);
+    keys({"Return"});
+    type(year);
+    keys({"Ctrl+Return"});
+  }
+  void answer_key(const std::string& shown, const char* name) {
+    ASSERT_TRUE(wait_shows(shown)) << dump();
+    keys({name});
+  }
+
   // A status line as show_status_line writes it: the text centred in 80 cells.
   static std::string centred(const std::string& utf8) {
     const std::string text = cp437(utf8);
@@ -100,8 +117,7 @@ TEST_F(CalendarPrintout, GermanAprilOnANeedlePrinterOfSixtyLines) {
   // A month outside 1-12: the range message, then the form again with today's month.
   type("13");
   keys({"Ctrl+Return"});
-  ASSERT_TRUE(wait_shows(" Bitte überprüfen ! ")) << dump();
-  type("x");
+  answer(" Bitte überprüfen ! ", "x");
   ASSERT_TRUE(wait_shows(" Monat : 04 ")) << dump();
   keys({"Ctrl+Return"});
   ASSERT_TRUE(wait_shows(" Kalenderart ")) << dump();
@@ -115,12 +131,9 @@ TEST_F(CalendarPrintout, GermanAprilOnANeedlePrinterOfSixtyLines) {
   EXPECT_EQ(printed().find(" 13. Dienstag"), std::string::npos);
   type(" ");
   ASSERT_TRUE(wait_form_feeds(2)) << dump();
-  ASSERT_TRUE(wait_shows(" Bitte eine neue Seite einlegen ! ")) << dump();
-  type(" ");
-  ASSERT_TRUE(wait_shows(" Ausstoßen ? ")) << dump();
-  type("j");
-  ASSERT_TRUE(wait_shows(" Weiterer Kalender ? ")) << dump();
-  type("n");
+  answer(" Bitte eine neue Seite einlegen ! ", " ");
+  answer(" Ausstoßen ? ", "j");
+  answer(" Weiterer Kalender ? ", "n");
   ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
   EXPECT_EQ(printed(), expected("april1993_needle60.prn"));
 }
@@ -133,29 +146,19 @@ TEST_F(CalendarPrintout, SwissPartialRangeThenWholeMonthOnALaserPrinter) {
                      record({"21", "2", "Fasnacht", "", "", ""}));
   keys({"F8"});
   ASSERT_TRUE(wait_shows(" Vuredekalender drucken ! ")) << dump();
-  type("02");
-  keys({"Return"});
-  type("1996");
-  keys({"Ctrl+Return"});
+  enter_month("02", "1996");
   ASSERT_TRUE(wait_shows(" Kalenderart ")) << dump();
   EXPECT_EQ(row(23), centred(" Kalendertyp : Ganzer Monat wird mit  einer Zeile  gedruckt ! "));
-  type("2");  // " 26. - Ende  drucken     "
-  ASSERT_TRUE(wait_shows(" Ausstoßen ? ")) << dump();
-  keys({"Esc"});  // counts as no
-  ASSERT_TRUE(wait_shows(" Weiterer Kalender ? ")) << dump();
-  type("j");
+  type("2");                           // " 26. - Ende  drucken     "
+  answer_key(" Ausstoßen ? ", "Esc");  // counts as no
+  answer(" Weiterer Kalender ? ", "j");
   ASSERT_TRUE(wait_shows(" Monat : 04 ")) << dump();
-  type("02");
-  keys({"Return"});
-  type("1996");
-  keys({"Ctrl+Return"});
+  enter_month("02", "1996");
   ASSERT_TRUE(wait_shows(" Kalenderart ")) << dump();
   EXPECT_EQ(row(23), centred(" Kalendertyp : Ganzer Monat wird mit  einer Zeile  gedruckt ! "));
   type("g");
-  ASSERT_TRUE(wait_shows(" Ausstoßen ? ")) << dump();
-  type("j");
-  ASSERT_TRUE(wait_shows(" Weiterer Kalender ? ")) << dump();
-  keys({"Esc"});
+  answer(" Ausstoßen ? ", "j");
+  answer_key(" Weiterer Kalender ? ", "Esc");
   ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
   EXPECT_EQ(printed(), expected("february1996_swiss_laser.prn"));
 }
@@ -174,8 +177,7 @@ TEST_F(CalendarPrintout, ThreeNoteMonthsBreakAfterTheSecondAndEjectTheThird) {
   keys({"Down"});
   type("1989");
   keys({"Ctrl+Return"});
-  ASSERT_TRUE(wait_shows(" Bitte überprüfen ! ")) << dump();
-  type("x");
+  answer(" Bitte überprüfen ! ", "x");
   ASSERT_TRUE(wait_shows(" Jahr  (Ziffern = z.B.: 1993) : 1993 ")) << dump();
   keys({"Ctrl+Return"});
   ASSERT_TRUE(wait_shows(" Ja, Folgemonat drucken ")) << dump();
@@ -186,13 +188,10 @@ TEST_F(CalendarPrintout, ThreeNoteMonthsBreakAfterTheSecondAndEjectTheThird) {
   EXPECT_TRUE(shows("  2. Monat ")) << dump();
   EXPECT_TRUE(wait_form_feeds(1));
   type(" ");
-  ASSERT_TRUE(wait_shows(" Ja, Folgemonat drucken ")) << dump();
-  type("j");
+  answer(" Ja, Folgemonat drucken ", "j");
   ASSERT_TRUE(wait_shows("  3. Monat ")) << dump();
-  ASSERT_TRUE(wait_shows(" Ja, Folgemonat drucken ")) << dump();
-  type("n");
-  ASSERT_TRUE(wait_shows(" Ja, weitere Ausgabe drucken ")) << dump();
-  type("n");
+  answer(" Ja, Folgemonat drucken ", "n");
+  answer(" Ja, weitere Ausgabe drucken ", "n");
   ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
   EXPECT_EQ(printed(), expected("notes1993_needle60.prn"));
 }
@@ -204,10 +203,8 @@ TEST_F(CalendarPrintout, APrintCommandThatFailsIsReportedAtItsPrintout) {
   type("n");
   ASSERT_TRUE(wait_shows("Notizkalender in Kurzform")) << dump();
   keys({"Ctrl+Return"});
-  ASSERT_TRUE(wait_shows(" Ja, Folgemonat drucken ")) << dump();
-  type("n");
-  ASSERT_TRUE(wait_shows(" Ja, weitere Ausgabe drucken ")) << dump();
-  type("n");
+  answer(" Ja, Folgemonat drucken ", "n");
+  answer(" Ja, weitere Ausgabe drucken ", "n");
   ASSERT_TRUE(wait_shows("Fehlernummer :  25")) << dump();
 }
 
