@@ -3,11 +3,13 @@
 // margin, holidays, 31 days with their page breaks, footnotes, small calendars), with the
 // channel flushed and checked at the end. The port goes to a file in a temporary directory.
 // Usage: calendar_printout_bench [repetitions]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
   fill_entry_tables(records);
 
   double total = 0;
-  double longest = 0;
+  double finishing = 0;
+  std::vector<double> times;
   for (int i = 0; i < repetitions; ++i) {
     // Each calendar goes onto an empty file, as a fresh printout would append to its own.
     file_close_all();
@@ -71,17 +74,25 @@ int main(int argc, char** argv) {
     // December: 31 days, the footnote-free month with the most holidays of the table.
     print_month_calendar(12, 1993, 1, 31, layout_four_lines, settings, 1, "LPT1:", "termine",
                          "20.12.1993");
+    const double printed = cpu_seconds();
     finish_printout();
     const double used = cpu_seconds() - start;
+    finishing += cpu_seconds() - printed;
     total += used;
-    if (used > longest) longest = used;
+    times.push_back(used);
   }
   file_close_all();
+  std::sort(times.begin(), times.end());
+  const double median = times[times.size() / 2];
+  const double longest = times.back();
   const auto bytes = std::filesystem::file_size(port_file);
   std::printf(
       "month calendar, laser, four lines, 31 days: %ju bytes, %.3f ms CPU on average, %.3f ms "
-      "longest, over %d printouts (target under 2 ms)\n",
-      static_cast<uintmax_t>(bytes), 1000.0 * total / repetitions, 1000.0 * longest, repetitions);
+      "median, %.3f ms longest, over %d printouts (target under 2 ms); of it %.3f ms for the flush "
+      "and check of "
+      "the channel at the end\n",
+      static_cast<uintmax_t>(bytes), 1000.0 * total / repetitions, 1000.0 * median,
+      1000.0 * longest, repetitions, 1000.0 * finishing / repetitions);
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   return 0;
