@@ -134,6 +134,8 @@ void eject_page(const int* settings) {
   if (settings[printer_type] == 1) send(esc + "&l0H");
 }
 
+void finish_printout() { file_finish_printer(); }
+
 void printer_reset(const std::string& port, const int* settings) {
   open_printer(port);
   if (settings[printer_type] == 0) send(esc + "@" + line_end);

@@ -31,6 +31,10 @@ void ask_eject(int& result);
 // On the open channel: form feed (needle) or page eject (laser).
 void eject_page(const int* settings);
 
+// After the last line of a printout: flushes the print channel and raises the run-time error of
+// a fault, so that it is reported at the printout that caused it.
+void finish_printout();
+
 // Closes all files, opens the port and sends the reset of the printer type with a line end:
 // ESC "@" for a needle printer, ESC "E" for a laser printer, nothing for another type.
 void printer_reset(const std::string& port, const int* settings);
