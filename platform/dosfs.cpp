@@ -118,23 +118,6 @@ char32_t decode_utf8(const std::string& text, size_t& i) {
   return cp;
 }
 
-// Latin letters that code page 437 lacks, and the plain letters that stand in for them in the
-// short names of such files.
-struct LookAlike {
-  char32_t from;
-  char to;
-};
-const LookAlike look_alikes[] = {
-    {0xC0, 'A'},   {0xC1, 'A'},   {0xC2, 'A'},   {0xC3, 'A'},   {0xC8, 'E'},   {0xCA, 'E'},
-    {0xCB, 'E'},   {0xCC, 'I'},   {0xCD, 'I'},   {0xCE, 'I'},   {0xCF, 'I'},   {0xD2, 'O'},
-    {0xD3, 'O'},   {0xD4, 'O'},   {0xD5, 'O'},   {0xD8, 'O'},   {0xD9, 'U'},   {0xDA, 'U'},
-    {0xDB, 'U'},   {0xDD, 'Y'},   {0xE3, 'a'},   {0xF5, 'o'},   {0xF8, 'o'},   {0xFD, 'y'},
-    {0x0107, 'c'}, {0x010D, 'c'}, {0x010C, 'C'}, {0x0119, 'e'}, {0x011B, 'e'}, {0x0141, 'L'},
-    {0x0142, 'l'}, {0x0144, 'n'}, {0x0148, 'n'}, {0x0151, 'o'}, {0x0159, 'r'}, {0x0158, 'R'},
-    {0x015B, 's'}, {0x0161, 's'}, {0x0160, 'S'}, {0x0165, 't'}, {0x016F, 'u'}, {0x0171, 'u'},
-    {0x017A, 'z'}, {0x017C, 'z'}, {0x017E, 'z'}, {0x017D, 'Z'},
-};
-
 // A host name in CP437; false when a character has no CP437 code.
 bool host_to_cp437(const std::string& host, std::string& out) {
   out.clear();
@@ -162,9 +145,12 @@ std::string alias_chars(const std::string& host_part) {
     const char32_t cp = decode_utf8(host_part, i);
     if (cp == ' ' || cp == '.') continue;
     int code = cp437_from_unicode(cp);
+    // Only the plain letters of the look-alikes: a quote or dash from them would be a name
+    // character that short names never had.
     if (code < 0) {
-      for (const LookAlike& l : look_alikes)
-        if (l.from == cp) code = static_cast<unsigned char>(l.to);
+      const int look_alike = cp437_look_alike(cp);
+      if ((look_alike >= 'A' && look_alike <= 'Z') || (look_alike >= 'a' && look_alike <= 'z'))
+        code = look_alike;
     }
     if (code < 0 || cp < 0x20 || refused_char(static_cast<unsigned char>(code))) code = '_';
     out.push_back(static_cast<char>(dos_upper(static_cast<unsigned char>(code))));
@@ -742,6 +728,107 @@ bool dosfs_exists(const std::string& dos_path) {
   }
 }
 
+void dosfs_make_directory(const std::string& dos_path) {
+  const FileTarget t = file_target(dos_path);
+  if (t.exists) raise_run_error(58);
+  if (mkdir(t.host_path.c_str(), 0777) != 0) raise_errno(errno);
+}
+
+bool dosfs_is_plain_directory(const std::string& dos_path) {
+  const FileTarget t = file_target(dos_path);
+  struct stat st;
+  return t.exists && lstat(t.host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int dosfs_delete_plain_files(const std::string& dos_dir) {
+  const FileTarget t = file_target(dos_dir);
+  if (!t.exists) raise_run_error(53);
+  // The directory is opened once without following a link, and every entry is judged and removed
+  // relative to that descriptor: a name swapped for a link meanwhile leads nowhere else.
+  const int dir_fd = open(t.host_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir_fd < 0)
+    raise_run_error(errno == ELOOP || errno == ENOTDIR ? 75 : run_error_from_errno(errno));
+  DIR* d = fdopendir(dir_fd);
+  if (d == nullptr) {
+    const int error = errno;
+    close(dir_fd);
+    raise_errno(error);
+  }
+  std::vector<std::string> plain_files;
+  while (dirent* e = readdir(d)) {
+    struct stat st;
+    if (fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      plain_files.push_back(e->d_name);
+  }
+  int deleted = 0;
+  int error = 0;
+  for (const std::string& name : plain_files) {
+    if (unlinkat(dir_fd, name.c_str(), 0) == 0)
+      ++deleted;
+    else if (error == 0)
+      error = errno;
+  }
+  closedir(d);
+  if (error != 0) raise_errno(error);
+  return deleted;
+}
+
+void dosfs_copy_file(const std::string& from, const std::string& to) {
+  const FileTarget source = file_target(from);
+  if (!source.exists) raise_run_error(53);
+  if (source.entry.directory) raise_run_error(75);
+  const FileTarget target = file_target(to);
+  if (target.exists && target.entry.directory) raise_run_error(75);
+  if (target.exists && dosfs_same_host_entry(source.host_path, target.host_path)) return;
+  const int in = open(source.host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) raise_errno(errno);
+  struct stat st;
+  if (fstat(in, &st) != 0) {
+    const int error = errno;
+    close(in);
+    raise_errno(error);
+  }
+  std::string staging = join(target.dir, ".vurede-XXXXXX");
+  const int out = mkostemp(staging.data(), O_CLOEXEC);
+  if (out < 0) {
+    const int error = errno;
+    close(in);
+    raise_errno(error);
+  }
+  int error = 0;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) error = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < n && error == 0;) {
+      const ssize_t w = write(out, block + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) error = errno;
+      done += w > 0 ? w : 0;
+    }
+    if (error != 0) break;
+  }
+  close(in);
+  if (error == 0 && fchmod(out, st.st_mode & 07777) != 0) error = errno;
+  if (error == 0 && fsync(out) != 0) error = errno;
+  if (close(out) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(staging.c_str(), target.host_path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(staging.c_str());
+    raise_errno(error);
+  }
+}
+
+bool dosfs_same_host_entry(const std::string& host_a, const std::string& host_b) {
+  struct stat a, b;
+  return stat(host_a.c_str(), &a) == 0 && stat(host_b.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 long long dosfs_free_space(int drive) {
   require_drive(drive);
   struct statvfs fs;
@@ -995,17 +1082,26 @@ bool file_printer_open(const std::string& port) {
 }
 
 void file_finish_printer() {
-  if (channel.printer == 0) return;
+  if (channel.mode == Mode::append) {
+    flush_output();
+    // Terminals, pipes and printer devices cannot be forced to a disk, and need not be.
+    if (fsync(channel.fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+      raise_errno(errno);
+    }
+    return;
+  }
+  if (channel.mode != Mode::pipe) return;
+  flush_output();
   const int fd = std::exchange(channel.fd, -1);
   const pid_t child = std::exchange(channel.child, -1);
   channel = Channel{};
-  // Closing a file shows what the disk could not take; closing a command's input hands the
-  // printout over, and the command's exit status says whether it took it.
-  const int close_error = close(fd) != 0 && errno != EINTR ? errno : 0;
+  close(fd);
   int status = 0;
-  while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (close_error != 0) raise_errno(close_error);
-  if (child > 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+  pid_t waited;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     raise_run_error(error_device_fault);
+  }
 }

@@ -37,8 +37,6 @@ void open_printer(const std::string& port) {
   file_open_printer(port);
 }
 
-void finish_printout() { file_finish_printer(); }
-
 void needle_setup(const std::string& port, const int* settings) {
   open_printer(port);
   send(esc + "@");
@@ -139,6 +137,8 @@ void eject_page(const int* settings) {
   if (settings[printer_type] == 0) send(printer_byte(12));
   if (settings[printer_type] == 1) send(esc + "&l0H");
 }
+
+void finish_printout() { file_finish_printer(); }
 
 void printer_reset(const std::string& port, const int* settings) {
   open_printer(port);

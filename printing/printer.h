@@ -12,11 +12,6 @@
 // print command as one job.
 void open_printer(const std::string& port);
 
-// After the last byte of a printout: closes the print channel, so that a fault the last bytes
-// met (a full disk behind a file, a print command that failed) is raised now, at the printout
-// that caused it.
-void finish_printout();
-
 // open_printer, then the full initialisation of a needle / laser printer.
 void needle_setup(const std::string& port, const int* settings);
 void laser_setup(const std::string& port, const int* settings);
@@ -36,6 +31,10 @@ void condensed_pitch(const int* settings);
 void ask_eject(int& result);
 // On the open channel: form feed (needle) or page eject (laser).
 void eject_page(const int* settings);
+
+// After the last line of a printout: flushes the print channel and raises the run-time error of
+// a fault, so that it is reported at the printout that caused it.
+void finish_printout();
 
 // Closes all files, opens the port and sends the reset of the printer type with a line end:
 // ESC "@" for a needle printer, ESC "E" for a laser printer, nothing for another type.

@@ -9,6 +9,8 @@
 #include "book/search.h"
 #include "book/sort.h"
 #include "calendar/day_search.h"
+#include "calendar/month_printout.h"
+#include "calendar/note_printout.h"
 #include "calendar/perpetual.h"
 #include "calendar/weekday.h"
 #include "printing/lists.h"
@@ -43,6 +45,10 @@ void change() {
 void day_month() { day_month_search(today_text, last_search_day, last_search_month); }
 void search() { menu_search(today_text); }
 void perpetual() { perpetual_calendar(today_text); }
+void month_calendar() {
+  month_calendar_printout(printer_settings, today_text, holiday_country, printer_port, book);
+}
+void note_calendar() { note_calendar_printout(printer_settings, today_text, printer_port); }
 void appointment_list(int output_device) {
   const ListContext context = {today_text, search_number, printer_port, printer_settings,
                                show_main_status_line};
@@ -65,9 +71,6 @@ struct MenuCommand {
 };
 
 // The whole menu, row for row. Entries still nullptr and what they are to call:
-//   3.1 Monatskalender     month_calendar_printout(printer_settings, today_text,
-//                          holiday_country, printer_port, book.data_file_name)
-//   3.2 Notizkalender      note_calendar_printout(printer_settings, today_text, printer_port)
 //   3.5 Uhr                the clock, given printer_settings
 const MenuCommand dispatch_table[] = {
     {1, 1, enter},               // Eintragen
@@ -82,8 +85,8 @@ const MenuCommand dispatch_table[] = {
     {2, 4, path_dialog},         // Pfad
     {2, 5, drive_dialog},        // Laufwerk wechseln
     {2, 6, clear_dialog},        // Speicher löschen
-    {3, 1, nullptr},             // Monatskalender
-    {3, 2, nullptr},             // Notizkalender
+    {3, 1, month_calendar},      // Monatskalender
+    {3, 2, note_calendar},       // Notizkalender
     {3, 3, weekday},             // Wochentag
     {3, 4, perpetual},           // Ewiger Kalender
     {3, 5, nullptr},             // Uhr

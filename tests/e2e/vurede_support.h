@@ -81,8 +81,9 @@ class VuredeTest : public ::testing::Test {
   }
 
   // Starts vurede and goes past the title screen to the main menu.
-  void start(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
-    launch(std::move(args), std::move(env));
+  void start(std::vector<std::string> args = {}, std::vector<std::string> env = {},
+             const std::string& when = "2026-12-20 10:00:00") {
+    launch(std::move(args), std::move(env), when);
     ASSERT_TRUE(pty_wait_text(*screen, "Zur Weitergabe", 10000)) << pty_screen_dump(*screen);
     pty_send(*screen, " ");
     ASSERT_TRUE(pty_wait_text(*screen, "Programm - Info")) << pty_screen_dump(*screen);
