@@ -27,6 +27,7 @@
 #include "platform/frame_encoder.h"
 #include "platform/screen.h"
 #include "platform/term_io.h"
+#include "platform/terminfo.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ bool term_is_xterm_like(const char* term) {
 
 ColourMode mode_from_environment() {
   return term_choose_colour_mode(std::getenv("VUREDE_COLOUR"), std::getenv("NO_COLOR"),
-                                 std::getenv("COLORTERM"), std::getenv("TERM"));
+                                 std::getenv("COLORTERM"), std::getenv("TERM"), terminfo_current());
 }
 
 void show_size_notice() {

@@ -31,7 +31,8 @@ void term_repaint();
 void term_suspend();
 void term_resume();
 
-// The colour mode chosen at start from NO_COLOR, COLORTERM and TERM.
+// The colour mode chosen at start from VUREDE_COLOUR, NO_COLOR, COLORTERM, TERM and its terminfo
+// entry.
 ColourMode term_colour_mode();
 
 // Called on SIGHUP and SIGTERM before the terminal is restored and the process ends, so that
