@@ -247,7 +247,10 @@ TEST(KeyDecoder, EightBitCharacterSets) {
       {TermCharset::latin9, "\xbd\xa4", ""},      // the ligature oe and the euro sign
       {TermCharset::latin1, "\xf8", "00 2D"},     // xterm's eight-bit Alt+X
       {TermCharset::latin1, "\x1b[A\xe4", "00 48 | 84"},
-      {TermCharset::latin1, "\x1b\xe4\x1b\xdfa", "61"},  // Alt+\xc3\xa4, Alt+\xc3\x9f
+      {TermCharset::latin1,
+       "\x1b\xe4\x1b\xdf"
+       "a",
+       "61"},  // Alt+ä, Alt+ß
   };
   for (const auto& c : eight_bit_cases) {
     std::string pending = c.bytes;
