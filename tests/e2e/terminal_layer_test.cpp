@@ -1,11 +1,14 @@
 // The terminal layer on a pty: a crash gives the terminal back with what went to stderr shown
 // after it, a child program gets the normal screen and the frame comes back whole, and a larger
-// terminal shows the 80 x 25 frame at the top left with the rest blank.
+// terminal shows the 80 x 25 frame at the top left with the rest blank; a smaller one is asked to
+// grow first.
 #include "tests/harness/pty_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -107,6 +110,92 @@ TEST(TerminalLayer, LargerTerminalShowsTheFrameTopLeftAndTheRestBlank) {
   pty_send(s, "q");
   int status = 0;
   EXPECT_TRUE(pty_wait_exit(s, status));
+}
+
+// A window smaller than 80 x 25 is asked once to grow (CSI 8 ; rows ; columns t), and the old size
+// is asked back at the end. Where the terminal does not follow, or inside tmux or screen (where
+// nothing is asked), the notice stays.
+TEST(TerminalLayer, SmallerWindowIsAskedToGrowAndGetsItsSizeBack) {
+  struct Case {
+    int columns;
+    int rows;
+    bool follows;
+    std::vector<std::string> env;
+    const char* request;  // null: none sent
+    const char* back;     // the request at the end; null: none
+  } cases[] = {
+      {80, 24, true, {}, "\x1b[8;25;80t", "\x1b[8;24;80t"},
+      {100, 20, true, {}, "\x1b[8;25;100t", "\x1b[8;20;100t"},
+      {79, 30, true, {}, "\x1b[8;30;80t", "\x1b[8;30;79t"},
+      {80, 24, false, {}, "\x1b[8;25;80t", nullptr},
+      {80, 24, true, {"TMUX=/tmp/tmux-0/default,1,0"}, nullptr, nullptr},
+      {80, 24, true, {"TERM=screen-256color"}, nullptr, nullptr},
+      {80, 24, true, {"TERM=linux"}, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.columns) + "x" + std::to_string(c.rows) +
+                             (c.follows ? " following" : " ignoring") +
+                             (c.env.empty() ? "" : " " + c.env[0]);
+    PtyOptions options;
+    options.program = pty_built_program("tests/term_check_driver");
+    options.columns = c.columns;
+    options.rows = c.rows;
+    options.follow_resize_requests = c.follows;
+    options.env = c.env;
+    PtyHandle driver{pty_start(options)};
+    ASSERT_TRUE(driver) << what;
+    PtyScreen& s = *driver;
+    const bool grows = c.request != nullptr && c.follows;
+    if (grows) {
+      EXPECT_TRUE(pty_wait_text(s, cp437("Prüfung"))) << what << "\n" << pty_screen_dump(s);
+      EXPECT_EQ(pty_cell(s, 80, 25).attribute(), 0x17) << what;
+    } else {
+      EXPECT_TRUE(pty_wait_text(s, "80 x 25")) << what << "\n" << pty_screen_dump(s);
+      EXPECT_FALSE(pty_screen_contains(s, cp437("Prüfung"))) << what;
+    }
+    const std::string& log = pty_output_log(s);
+    if (c.request != nullptr) {
+      EXPECT_NE(log.find(c.request), std::string::npos) << what;
+      EXPECT_EQ(log.find("\x1b[8;", log.find(c.request) + 1), std::string::npos)
+          << what << ": asked more than once";
+    } else {
+      EXPECT_EQ(log.find("\x1b[8;"), std::string::npos) << what;
+    }
+    if (!grows) {
+      // Keys count only once the window fits; the user enlarges it by hand.
+      pty_resize(s, 80, 25);
+      EXPECT_TRUE(pty_wait_text(s, cp437("Prüfung"))) << what << "\n" << pty_screen_dump(s);
+    }
+    const std::size_t before_end = pty_output_log(s).size();
+    pty_send(s, "q");
+    int status = 0;
+    ASSERT_TRUE(pty_wait_exit(s, status)) << what;
+    const std::string end = pty_output_log(s).substr(before_end);
+    if (c.back != nullptr) {
+      EXPECT_NE(end.find(c.back), std::string::npos) << what << ": the old size not asked back";
+    } else {
+      EXPECT_EQ(end.find("\x1b[8;"), std::string::npos) << what;
+    }
+    EXPECT_EQ(pty_tty_settings(s), pty_initial_tty_settings(s)) << what;
+  }
+}
+
+// The user resized the window after the program had: the end leaves the window alone.
+TEST(TerminalLayer, WindowResizedByTheUserKeepsItsSize) {
+  PtyOptions options;
+  options.program = pty_built_program("tests/term_check_driver");
+  options.rows = 24;
+  PtyHandle driver{pty_start(options)};
+  ASSERT_TRUE(driver);
+  PtyScreen& s = *driver;
+  ASSERT_TRUE(pty_wait_text(s, cp437("Prüfung"))) << pty_screen_dump(s);
+  pty_resize(s, 90, 30);
+  pty_wait_quiet(s);
+  const std::size_t before_end = pty_output_log(s).size();
+  pty_send(s, "q");
+  int status = 0;
+  ASSERT_TRUE(pty_wait_exit(s, status));
+  EXPECT_EQ(pty_output_log(s).find("\x1b[8;", before_end), std::string::npos);
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ struct PtyOptions {
   std::string directory;  // working directory of the program; empty keeps the test's own
   int columns = 80;
   int rows = 25;
+  // Whether the terminal follows the program's request to resize its window (CSI 8 ; rows ;
+  // columns t) as the VTE terminals do, or ignores it as xterm does by default.
+  bool follow_resize_requests = true;
 };
 
 struct PtyScreen;
