@@ -343,7 +343,8 @@ TEST_F(VuredeTest, MouseOffIsNeverSwitchedOn) {
     launch(c.args);
     if (std::find(c.args.begin(), c.args.end(), "/a") != c.args.end()) {
       ASSERT_TRUE(wait_shows("Sie erreichen die Dateiselektionsmaske")) << dump();
-      EXPECT_EQ(pty_output_log(*screen).find(mouse_on), std::string::npos) << "in the dialog";
+      EXPECT_TRUE(pty_output_log(*screen).find(mouse_on) == std::string::npos)
+          << "mouse reporting asked for in the dialog";
       keys({"Esc"});
     }
     ASSERT_TRUE(wait_shows("Zur Weitergabe", 10000)) << dump();
