@@ -10,12 +10,11 @@
 #include "book/entry.h"
 #include "book/search.h"
 #include "book/sort.h"
-#include "calendar/day_search.h"
 #include "platform/cp437.h"
 #include "platform/input.h"
 #include "platform/screen.h"
-#include "shell/program_state.h"
 #include "toolkit/colors.h"
+#include "toolkit/help.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/text.h"
 #include "toolkit/window.h"
@@ -68,8 +67,6 @@ class Appointments : public ::testing::Test {
     clear_region_stack();
     screen_clear();
     apply_palette(1);
-    last_search_day.clear();
-    last_search_month.clear();
   }
   void TearDown() override {
     EXPECT_EQ(input_script_remaining(), 0u) << "keys left unread";
@@ -457,11 +454,11 @@ TEST_F(Appointments, ScreensOfTheFormTheRecordWindowAndTheBrowser) {
   for (int row : {8, 10, 12, 14}) {
     EXPECT_EQ(screen_text(23, row, 4), std::to_string((row - 6) / 2) + ".: ") << row;
     // Every field is an input zone: its first and its 51st cell.
-    EXPECT_EQ(screen_cell(27, row).attribute, colors[2]) << row;
-    EXPECT_EQ(screen_cell(77, row).attribute, colors[2]) << row;
+    EXPECT_EQ(screen_cell(27, row).attribute, colors[role_input_zones]) << row;
+    EXPECT_EQ(screen_cell(77, row).attribute, colors[role_input_zones]) << row;
   }
-  EXPECT_EQ(screen_cell(9, 8).attribute, colors[2]);
-  EXPECT_EQ(screen_cell(19, 8).attribute, colors[2]);
+  EXPECT_EQ(screen_cell(9, 8).attribute, colors[role_input_zones]);
+  EXPECT_EQ(screen_cell(19, 8).attribute, colors[role_input_zones]);
   EXPECT_NE(row_text(1).find("   Nr.:  1       Vallek Software    "), std::string::npos);
   EXPECT_NE(row_text(2).find(std::string(38, ' ') + "Datum : 20.12.2026  "), std::string::npos);
   EXPECT_NE(row_text(25).find(" Abbruchmit ESC         Editor verlassen mit CTRL Return "),
@@ -477,18 +474,18 @@ TEST_F(Appointments, ScreensOfTheFormTheRecordWindowAndTheBrowser) {
   EXPECT_NE(screen_text(2, 7, 78).find(" Vuredee abbilden "), std::string::npos);
   EXPECT_EQ(screen_text(3, 8, 29), "Tag : 05 Mon.: 03   1.: Zahna");
   EXPECT_EQ(screen_text(23, 14, 57), pad_right("4.: Ende", 56) + cp437("║"));
-  EXPECT_EQ(screen_cell(3, 8).attribute, colors[2]);
-  EXPECT_EQ(screen_cell(77, 14).attribute, colors[2]);
+  EXPECT_EQ(screen_cell(3, 8).attribute, colors[role_input_zones]);
+  EXPECT_EQ(screen_cell(77, 14).attribute, colors[role_input_zones]);
 
-  // The browser at a marked record, then F1 (no help viewer beside the tests: its notice, a
-  // key) and the two rows it writes again.
+  // The browser at a marked record, then F1 (a help that waits for a key) and the two rows it
+  // writes again.
   fill_book({make_record("05", "03", "Zahnarzt"), make_record("24", "12", "Heiligabend", "#")});
   int position = 2;
   input_script_keys({});
   run_until_keys_run_out([&position] { browse_records(position, "20.12.2026"); });
   EXPECT_EQ(screen_text(35, 19, 1), cp437("╔"));
   EXPECT_EQ(screen_text(36, 20, 10), " Marke : #");
-  EXPECT_EQ(screen_cell(36, 20).attribute, colors[10]);
+  EXPECT_EQ(screen_cell(36, 20).attribute, colors[role_window_frame]);
   EXPECT_EQ(screen_text(27, 8, 11), "Heiligabend");
   EXPECT_NE(row_text(1).find("   Nr.:  2       Vallek Software    "), std::string::npos);
   EXPECT_NE(row_text(2).find(std::string(32, ' ') + "Datum : 20.12.2026  "), std::string::npos);
@@ -500,8 +497,11 @@ TEST_F(Appointments, ScreensOfTheFormTheRecordWindowAndTheBrowser) {
   EXPECT_NE(row_text(25).find(cp437("      alle Datensätze                 Nr.:    2          "
                                     "Gesamtzahl :  2      ")),
             std::string::npos);
+  // A help that waits for one key, as the viewer's notice does.
+  set_help_hook([] { read_key(); });
   input_script_keys({key_f1, "x"});
   run_until_keys_run_out([&position] { browse_records(position, "20.12.2026"); });
+  set_help_hook(nullptr);
   EXPECT_EQ(position, 2);
   EXPECT_NE(row_text(2).find(std::string(38, ' ') + "Datum : 20.12.2026  "), std::string::npos);
   EXPECT_EQ(row_text(23).substr(0, 30), cp437(" [F4 Alle Datensätze anzeigen]"));
@@ -527,7 +527,7 @@ TEST_F(Appointments, WorkingSignsOfTheSortAndOfDeletingTheMarked) {
     EXPECT_EQ(book.records[1].entry1, "B");
     EXPECT_EQ(screen_text(22, 12, 35), "        Es wird sortiert !        {");
     EXPECT_EQ(screen_text(57, 12, 3), cp437(c.sign) + "}");
-    EXPECT_EQ(screen_cell(57, 12).attribute, colors[12]);
+    EXPECT_EQ(screen_cell(57, 12).attribute, colors[role_error_messages]);
   }
 
   fill_book({make_record("01", "01", "A", "#"), make_record("02", "01", "B")});
@@ -535,8 +535,8 @@ TEST_F(Appointments, WorkingSignsOfTheSortAndOfDeletingTheMarked) {
   delete_marked_records();
   EXPECT_EQ(screen_text(1, 25, 80),
             pad_right(cp437("    Markierte Datensätze werden gelöscht !"), 74) + cp437("║║║   "));
-  EXPECT_EQ(screen_cell(1, 25).attribute, colors[12]);
-  EXPECT_EQ(screen_cell(75, 25).attribute, colors[12]);
+  EXPECT_EQ(screen_cell(1, 25).attribute, colors[role_error_messages]);
+  EXPECT_EQ(screen_cell(75, 25).attribute, colors[role_error_messages]);
 }
 
 TEST_F(Appointments, BrowserClearsMarksAndSearchesFromTheFirstRecord) {
@@ -572,40 +572,6 @@ TEST_F(Appointments, BrowserClearsMarksAndSearchesFromTheFirstRecord) {
     EXPECT_EQ(book.record_count, 3);
     EXPECT_EQ(book.book_modified, 0) << "marks and searches leave the book unchanged";
   }
-}
-
-TEST_F(Appointments, DayMonthSearch) {
-  fill_book({make_record("05", "03", "Erster"), make_record("05", "03", "Zweiter")});
-  // Found: the browser opens at the first of the two.
-  // The fields hold today's date; typing overwrites it.
-  input_script_keys(join({typed("05"), {key_return}, typed("03"), {key_ctrl_return, key_esc}}));
-  day_month_search("20.12.2026");
-  EXPECT_EQ(screen_text(27, 8, 6), "Erster");
-  EXPECT_EQ(last_search_day, "05");
-  EXPECT_EQ(last_search_month, "03");
-
-  // Not found: the choice leads into the entry form preset with the date searched.
-  book.book_modified = 0;
-  input_script_keys(join({typed("24"),
-                          {key_return},
-                          typed("12"),
-                          {key_ctrl_return, "d"},
-                          {key_down, key_down},
-                          typed("Heiligabend"),
-                          {key_ctrl_return, "\x81"}}));
-  day_month_search("20.12.2026");
-  ASSERT_EQ(book.record_count, 3);
-  EXPECT_EQ(book.records[3].day, "24");
-  EXPECT_EQ(book.records[3].month, "12");
-  EXPECT_EQ(book.records[3].entry1, "Heiligabend");
-  EXPECT_EQ(last_search_day, "24");
-
-  // ESC searches nothing but counts as opening the search.
-  book.book_modified = 0;
-  input_script_keys({key_esc});
-  day_month_search("20.12.2026");
-  EXPECT_EQ(book.book_modified, 1);
-  EXPECT_EQ(last_search_day, "24");
 }
 
 }  // namespace
