@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -41,25 +40,29 @@ constexpr int magic_32bit = 01036;
 // An entry is a few kilobytes; anything much larger is not one.
 constexpr std::size_t largest_entry = 1 << 16;
 
-class Reader {
- public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-  bool has(std::size_t count) const {
-    return pos_ <= bytes_.size() && count <= bytes_.size() - pos_;
-  }
-  int short_at(std::size_t at) const {
-    auto lo = static_cast<unsigned char>(bytes_[at]);
-    auto hi = static_cast<unsigned char>(bytes_[at + 1]);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
-  }
-  int long_at(std::size_t at) const {
-    std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes_[at + k]);
-    return static_cast<std::int32_t>(v);
-  }
-  std::size_t pos_ = 0;
-  std::string_view bytes_;
+// The bytes of an entry and how far they have been read.
+struct Cursor {
+  std::string_view bytes;
+  std::size_t pos = 0;
 };
+
+// Whether `count` more bytes follow the read position.
+bool left(const Cursor& r, std::size_t count) {
+  return r.pos <= r.bytes.size() && count <= r.bytes.size() - r.pos;
+}
+
+// The numbers of the format are little-endian and signed.
+int short_at(std::string_view bytes, std::size_t at) {
+  auto lo = static_cast<unsigned char>(bytes[at]);
+  auto hi = static_cast<unsigned char>(bytes[at + 1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+}
+
+int long_at(std::string_view bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
+  return static_cast<std::int32_t>(v);
+}
 
 // The NUL-terminated string at `offset` of a string table; false when it runs past the table.
 bool string_in_table(std::string_view table, int offset, std::string& out) {
@@ -78,70 +81,72 @@ bool counts_valid(std::initializer_list<int> counts) {
 }
 
 bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
-  Reader r(bytes);
-  if (!r.has(12)) return false;
-  const int magic = r.short_at(0);
+  Cursor r{bytes};
+  if (!left(r, 12)) return false;
+  const int magic = short_at(bytes, 0);
   if (magic != magic_legacy && magic != magic_32bit) return false;
   const std::size_t number_size = magic == magic_32bit ? 4 : 2;
   auto read_number = [&](std::size_t at) {
-    return number_size == 4 ? r.long_at(at) : r.short_at(at);
+    return number_size == 4 ? long_at(bytes, at) : short_at(bytes, at);
   };
-  const int names_size = r.short_at(2), bool_count = r.short_at(4), number_count = r.short_at(6),
-            string_count = r.short_at(8), table_size = r.short_at(10);
+  const int names_size = short_at(bytes, 2), bool_count = short_at(bytes, 4),
+            number_count = short_at(bytes, 6), string_count = short_at(bytes, 8),
+            table_size = short_at(bytes, 10);
   if (!counts_valid({names_size, bool_count, number_count, string_count, table_size})) return false;
-  r.pos_ = 12;
+  r.pos = 12;
 
-  if (!r.has(static_cast<std::size_t>(names_size))) return false;
-  std::string_view names = bytes.substr(r.pos_, static_cast<std::size_t>(names_size));
+  if (!left(r, static_cast<std::size_t>(names_size))) return false;
+  std::string_view names = bytes.substr(r.pos, static_cast<std::size_t>(names_size));
   entry.names.assign(names.substr(0, names.find('\0')));
-  r.pos_ += static_cast<std::size_t>(names_size);
+  r.pos += static_cast<std::size_t>(names_size);
 
   // The predefined flags are not asked about; skipped.
-  if (!r.has(static_cast<std::size_t>(bool_count))) return false;
-  r.pos_ += static_cast<std::size_t>(bool_count);
-  r.pos_ += r.pos_ % 2;  // numbers start on an even byte
+  if (!left(r, static_cast<std::size_t>(bool_count))) return false;
+  r.pos += static_cast<std::size_t>(bool_count);
+  r.pos += r.pos % 2;  // numbers start on an even byte
 
-  if (!r.has(number_count * number_size)) return false;
+  if (!left(r, number_count * number_size)) return false;
   for (const Predefined& p : predefined_numbers) {
     if (p.index >= number_count) continue;
-    int value = read_number(r.pos_ + static_cast<std::size_t>(p.index) * number_size);
+    int value = read_number(r.pos + static_cast<std::size_t>(p.index) * number_size);
     if (value >= 0) entry.numbers[p.name] = value;  // -1 absent, -2 cancelled
   }
-  r.pos_ += number_count * number_size;
+  r.pos += number_count * number_size;
 
-  const std::size_t offsets = r.pos_;
-  if (!r.has(static_cast<std::size_t>(string_count) * 2 + static_cast<std::size_t>(table_size)))
+  const std::size_t offsets = r.pos;
+  if (!left(r, static_cast<std::size_t>(string_count) * 2 + static_cast<std::size_t>(table_size)))
     return false;
   std::string_view table = bytes.substr(offsets + static_cast<std::size_t>(string_count) * 2,
                                         static_cast<std::size_t>(table_size));
   for (const Predefined& p : predefined_strings) {
     if (p.index >= string_count) continue;
     std::string value;
-    if (string_in_table(table, r.short_at(offsets + static_cast<std::size_t>(p.index) * 2), value))
+    if (string_in_table(table, short_at(bytes, offsets + static_cast<std::size_t>(p.index) * 2),
+                        value))
       entry.strings[p.name] = value;
   }
-  r.pos_ =
+  r.pos =
       offsets + static_cast<std::size_t>(string_count) * 2 + static_cast<std::size_t>(table_size);
 
   // ncurses' user-defined capabilities follow, on an even byte, when the file goes on.
-  r.pos_ += r.pos_ % 2;
-  if (!r.has(10)) return true;
-  const int ext_bools = r.short_at(r.pos_), ext_numbers = r.short_at(r.pos_ + 2),
-            ext_strings = r.short_at(r.pos_ + 4), ext_table_size = r.short_at(r.pos_ + 8);
+  r.pos += r.pos % 2;
+  if (!left(r, 10)) return true;
+  const int ext_bools = short_at(bytes, r.pos), ext_numbers = short_at(bytes, r.pos + 2),
+            ext_strings = short_at(bytes, r.pos + 4), ext_table_size = short_at(bytes, r.pos + 8);
   if (!counts_valid({ext_bools, ext_numbers, ext_strings, ext_table_size})) return false;
-  r.pos_ += 10;
-  if (!r.has(static_cast<std::size_t>(ext_bools))) return false;
-  const std::size_t bool_values = r.pos_;
-  r.pos_ += static_cast<std::size_t>(ext_bools);
-  r.pos_ += r.pos_ % 2;
-  if (!r.has(ext_numbers * number_size)) return false;
-  const std::size_t number_values = r.pos_;
-  r.pos_ += ext_numbers * number_size;
+  r.pos += 10;
+  if (!left(r, static_cast<std::size_t>(ext_bools))) return false;
+  const std::size_t bool_values = r.pos;
+  r.pos += static_cast<std::size_t>(ext_bools);
+  r.pos += r.pos % 2;
+  if (!left(r, ext_numbers * number_size)) return false;
+  const std::size_t number_values = r.pos;
+  r.pos += ext_numbers * number_size;
   // One offset per string value, then one per name (flags, numbers, strings in that order).
   const std::size_t name_count = static_cast<std::size_t>(ext_bools + ext_numbers + ext_strings);
   const std::size_t offset_count = static_cast<std::size_t>(ext_strings) + name_count;
-  if (!r.has(offset_count * 2 + static_cast<std::size_t>(ext_table_size))) return false;
-  const std::size_t ext_offsets = r.pos_;
+  if (!left(r, offset_count * 2 + static_cast<std::size_t>(ext_table_size))) return false;
+  const std::size_t ext_offsets = r.pos;
   std::string_view ext_table =
       bytes.substr(ext_offsets + offset_count * 2, static_cast<std::size_t>(ext_table_size));
   // The names follow the last string value; their offsets count from there.
@@ -149,7 +154,7 @@ bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
   std::vector<bool> present(static_cast<std::size_t>(ext_strings), false);
   std::size_t names_base = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    int offset = r.short_at(ext_offsets + i * 2);
+    int offset = short_at(bytes, ext_offsets + i * 2);
     if (string_in_table(ext_table, offset, values[i])) {
       present[i] = true;
       names_base = std::max(names_base, static_cast<std::size_t>(offset) + values[i].size() + 1);
@@ -159,7 +164,7 @@ bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
   std::string_view name_table = ext_table.substr(names_base);
   std::vector<std::string> ext_names(name_count);
   for (std::size_t i = 0; i < name_count; ++i) {
-    int offset = r.short_at(ext_offsets + (static_cast<std::size_t>(ext_strings) + i) * 2);
+    int offset = short_at(bytes, ext_offsets + (static_cast<std::size_t>(ext_strings) + i) * 2);
     if (!string_in_table(name_table, offset, ext_names[i])) return false;
   }
   for (std::size_t i = 0; i < static_cast<std::size_t>(ext_bools); ++i) {
@@ -176,10 +181,13 @@ bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
   return true;
 }
 
+// Reads no more than an entry can be, so that a stray large file costs nothing.
 bool read_file(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  bytes.resize(largest_entry + 1);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
   return bytes.size() <= largest_entry;
 }
 
