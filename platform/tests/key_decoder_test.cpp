@@ -138,6 +138,7 @@ const Case cases[] = {
     // Alt with a letter beyond ASCII is no key either: ESC and the UTF-8 letter go together.
     {"Alt+\xc3\xa4, Alt+\xc3\x9f, Alt+\xc3\x9c", "\x1b\xc3\xa4\x1b\xc3\x9f\x1b\xc3\x9c", ""},
     {"Alt+\xc3\xb6 then a letter", "\x1b\xc3\xb6x", "78"},
+    {"Alt+\xc3\xa4 as xterm 379 sends it (ESC and U+00C3)", "\x1b\xc3\x83", ""},
     {"Alt+euro sign", "\x1b\xe2\x82\xac", ""},
     {"Alt+emoji", "\x1b\xf0\x9f\x98\x80", ""},
     {"Alt with a stray continuation byte", "\x1b\x80y", "79"},
