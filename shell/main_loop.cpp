@@ -22,6 +22,7 @@
 #include "shell/modules.h"
 #include "shell/program_state.h"
 #include "shell/rescue.h"
+#include "shell/usage.h"
 #include "toolkit/colors.h"
 #include "toolkit/help.h"
 #include "toolkit/keyboard.h"
@@ -228,6 +229,7 @@ void main_loop_pass() {
 }
 
 int vurede_main(int argc, char** argv) {
+  if (print_usage_if_asked(argc, argv)) return 0;
   std::string refusal;
   if (!term_start(refusal)) {
     std::fprintf(stderr, "%s\n", refusal.c_str());
