@@ -386,6 +386,35 @@ bool term_in_multiplexer(const char* term) {
   return t.substr(0, 6) == "screen" || t.substr(0, 4) == "tmux";
 }
 
+// The promise to give the window its old size back crosses an exec through this variable, so
+// that a program that replaces itself (the hand-over to the installation module) neither
+// shrinks the window in between nor forgets its old size: "rows;columns".
+const char* const size_back_variable = "VUREDE_WINDOW_SIZE_BACK";
+
+void size_back_to(int back_rows, int back_columns) {
+  std::string back =
+      "\x1b[8;" + std::to_string(back_rows) + ";" + std::to_string(back_columns) + "t";
+  const std::size_t length = std::min(back.size(), sizeof size_back_sequence);
+  std::memcpy(size_back_sequence, back.data(), length);
+  size_back_length = static_cast<sig_atomic_t>(length);
+}
+
+// Takes over the promise of the program this one replaced; the window still has the size that
+// program asked for.
+void take_passed_size_back() {
+  const char* passed = std::getenv(size_back_variable);
+  if (passed == nullptr) return;
+  int back_rows = 0;
+  int back_columns = 0;
+  if (std::sscanf(passed, "%d;%d", &back_rows, &back_columns) == 2 && back_rows > 0 &&
+      back_columns > 0 && back_rows < 10000 && back_columns < 10000) {
+    resized_columns = columns;
+    resized_rows = rows;
+    size_back_to(back_rows, back_columns);
+  }
+  unsetenv(size_back_variable);
+}
+
 // Most terminal windows open at 80 x 24. A window smaller than the screen is asked once to grow
 // (xterm's window operation CSI 8 ; rows ; columns t, which xterm, the VTE terminals, konsole and
 // others follow where it is allowed), and gets a moment to do it; the notice comes only after.
@@ -410,9 +439,7 @@ void request_screen_size(const char* term) {
   if (columns == old_columns && rows == old_rows) return;
   resized_columns = columns;
   resized_rows = rows;
-  std::string back = "\x1b[8;" + std::to_string(old_rows) + ";" + std::to_string(old_columns) + "t";
-  std::memcpy(size_back_sequence, back.data(), std::min(back.size(), sizeof size_back_sequence));
-  size_back_length = static_cast<sig_atomic_t>(std::min(back.size(), sizeof size_back_sequence));
+  size_back_to(old_rows, old_columns);
 }
 
 // At the end the window goes back to the size it had, unless the user has resized it since.
@@ -475,6 +502,7 @@ bool term_start(std::string& refusal) {
   }
   send_modes();
   read_size();
+  take_passed_size_back();
   request_screen_size(term);
   hold_stderr();
   return true;
@@ -530,6 +558,19 @@ void term_resume() {
   send_modes();
   read_size();
   hold_stderr();
+}
+
+void term_pass_window_size() {
+  if (size_back_length == 0) return;
+  struct winsize ws {};
+  if (ioctl(tty, TIOCGWINSZ, &ws) == 0 && ws.ws_col == resized_columns &&
+      ws.ws_row == resized_rows) {
+    // The sequence is CSI 8 ; rows ; columns t: its numbers are what the next program needs.
+    std::string_view sequence(size_back_sequence, static_cast<std::size_t>(size_back_length));
+    std::string numbers(sequence.substr(4, sequence.size() - 5));
+    setenv(size_back_variable, numbers.c_str(), 1);
+  }
+  size_back_length = 0;
 }
 
 ColourMode term_colour_mode() { return active ? options.mode : mode_from_environment(); }

@@ -18,6 +18,10 @@ bool term_active();
 // Gives the terminal back exactly as it was found. Safe to call more than once.
 void term_end();
 
+// Before the program replaces itself with another (exec): the window keeps the size this program
+// asked for, and the next program gives the old size back at its end instead.
+void term_pass_window_size();
+
 // Restores the terminal and ends the process with `code`.
 [[noreturn]] void term_exit(int code);
 

@@ -116,21 +116,23 @@ TEST(TerminalLayer, LargerTerminalShowsTheFrameTopLeftAndTheRestBlank) {
 // is asked back at the end. Where the terminal does not follow, or inside tmux or screen (where
 // nothing is asked), the notice stays.
 TEST(TerminalLayer, SmallerWindowIsAskedToGrowAndGetsItsSizeBack) {
+  using Requests = std::vector<std::string>;
   struct Case {
     int columns;
     int rows;
     bool follows;
     std::vector<std::string> env;
-    const char* request;  // null: none sent
-    const char* back;     // the request at the end; null: none
+    Requests at_start;  // "rows;columns"
+    Requests at_end;
   } cases[] = {
-      {80, 24, true, {}, "\x1b[8;25;80t", "\x1b[8;24;80t"},
-      {100, 20, true, {}, "\x1b[8;25;100t", "\x1b[8;20;100t"},
-      {79, 30, true, {}, "\x1b[8;30;80t", "\x1b[8;30;79t"},
-      {80, 24, false, {}, "\x1b[8;25;80t", nullptr},
-      {80, 24, true, {"TMUX=/tmp/tmux-0/default,1,0"}, nullptr, nullptr},
-      {80, 24, true, {"TERM=screen-256color"}, nullptr, nullptr},
-      {80, 24, true, {"TERM=linux"}, nullptr, nullptr},
+      {80, 24, true, {}, {"25;80"}, {"24;80"}},
+      {100, 20, true, {}, {"25;100"}, {"20;100"}},
+      {79, 30, true, {}, {"30;80"}, {"30;79"}},
+      {80, 24, false, {}, {"25;80"}, {}},
+      {80, 24, true, {"TMUX=/tmp/tmux-0/default,1,0"}, {}, {}},
+      {80, 24, true, {"TERM=screen-256color"}, {}, {}},
+      {80, 24, true, {"TERM=linux"}, {}, {}},
+      {80, 25, true, {}, {}, {}},
   };
   for (const auto& c : cases) {
     const std::string what = std::to_string(c.columns) + "x" + std::to_string(c.rows) +
@@ -145,37 +147,25 @@ TEST(TerminalLayer, SmallerWindowIsAskedToGrowAndGetsItsSizeBack) {
     PtyHandle driver{pty_start(options)};
     ASSERT_TRUE(driver) << what;
     PtyScreen& s = *driver;
-    const bool grows = c.request != nullptr && c.follows;
-    if (grows) {
+    const bool fits = c.columns >= 80 && c.rows >= 25;
+    const bool grows = !c.at_start.empty() && c.follows;
+    if (fits || grows) {
       EXPECT_TRUE(pty_wait_text(s, cp437("Prüfung"))) << what << "\n" << pty_screen_dump(s);
       EXPECT_EQ(pty_cell(s, 80, 25).attribute(), 0x17) << what;
     } else {
       EXPECT_TRUE(pty_wait_text(s, "80 x 25")) << what << "\n" << pty_screen_dump(s);
       EXPECT_FALSE(pty_screen_contains(s, cp437("Prüfung"))) << what;
-    }
-    const std::string& log = pty_output_log(s);
-    if (c.request != nullptr) {
-      EXPECT_NE(log.find(c.request), std::string::npos) << what;
-      EXPECT_EQ(log.find("\x1b[8;", log.find(c.request) + 1), std::string::npos)
-          << what << ": asked more than once";
-    } else {
-      EXPECT_EQ(log.find("\x1b[8;"), std::string::npos) << what;
-    }
-    if (!grows) {
       // Keys count only once the window fits; the user enlarges it by hand.
       pty_resize(s, 80, 25);
       EXPECT_TRUE(pty_wait_text(s, cp437("Prüfung"))) << what << "\n" << pty_screen_dump(s);
     }
-    const std::size_t before_end = pty_output_log(s).size();
+    EXPECT_EQ(pty_resize_requests(s), c.at_start) << what;
     pty_send(s, "q");
     int status = 0;
     ASSERT_TRUE(pty_wait_exit(s, status)) << what;
-    const std::string end = pty_output_log(s).substr(before_end);
-    if (c.back != nullptr) {
-      EXPECT_NE(end.find(c.back), std::string::npos) << what << ": the old size not asked back";
-    } else {
-      EXPECT_EQ(end.find("\x1b[8;"), std::string::npos) << what;
-    }
+    Requests all = c.at_start;
+    all.insert(all.end(), c.at_end.begin(), c.at_end.end());
+    EXPECT_EQ(pty_resize_requests(s), all) << what;
     EXPECT_EQ(pty_tty_settings(s), pty_initial_tty_settings(s)) << what;
   }
 }
@@ -191,11 +181,10 @@ TEST(TerminalLayer, WindowResizedByTheUserKeepsItsSize) {
   ASSERT_TRUE(pty_wait_text(s, cp437("Prüfung"))) << pty_screen_dump(s);
   pty_resize(s, 90, 30);
   pty_wait_quiet(s);
-  const std::size_t before_end = pty_output_log(s).size();
   pty_send(s, "q");
   int status = 0;
   ASSERT_TRUE(pty_wait_exit(s, status));
-  EXPECT_EQ(pty_output_log(s).find("\x1b[8;", before_end), std::string::npos);
+  EXPECT_EQ(pty_resize_requests(s), std::vector<std::string>{"25;80"});
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ struct PtyScreen {
   std::string initial_settings;
   bool follow_resize_requests = true;
   std::size_t scanned_for_resize = 0;  // the log up to here is searched for resize requests
+  std::vector<std::string> resize_requests;
 };
 
 namespace {
@@ -182,9 +183,9 @@ void set_size(PtyScreen& s, int columns, int rows) {
   ioctl(s.master, TIOCSWINSZ, &size);
 }
 
-// xterm's window operation CSI 8 ; rows ; columns t, followed as the VTE terminals follow it (an
-// empty or zero value keeps that side as it is).
-void follow_resize_requests(PtyScreen& s) {
+// xterm's window operation CSI 8 ; rows ; columns t, noted, and followed as the VTE terminals
+// follow it (an empty or zero value keeps that side as it is).
+void take_resize_requests(PtyScreen& s) {
   const std::string_view introducer = "\x1b[8;";
   for (;;) {
     std::size_t at = s.log.find(introducer, s.scanned_for_resize);
@@ -207,6 +208,8 @@ void follow_resize_requests(PtyScreen& s) {
     std::string_view numbers(s.log.data() + at + introducer.size(), end - at - introducer.size());
     std::size_t semicolon = numbers.find(';');
     if (semicolon == std::string_view::npos) continue;
+    s.resize_requests.emplace_back(numbers);
+    if (!s.follow_resize_requests) continue;
     int rows = std::atoi(std::string(numbers.substr(0, semicolon)).c_str());
     int columns = std::atoi(std::string(numbers.substr(semicolon + 1)).c_str());
     set_size(s, columns > 0 ? columns : s.columns, rows > 0 ? rows : s.rows);
@@ -216,7 +219,7 @@ void follow_resize_requests(PtyScreen& s) {
 void feed(PtyScreen& s, const char* bytes, size_t length) {
   s.log.append(bytes, length);
   vterm_input_write(s.vt, bytes, length);
-  if (s.follow_resize_requests) follow_resize_requests(s);
+  take_resize_requests(s);
 }
 
 // Reads everything the master has now, without waiting; true when anything came.
@@ -493,6 +496,10 @@ PtyCursor pty_cursor(const PtyScreen& s) { return s.cursor; }
 bool pty_altscreen(const PtyScreen& s) { return s.altscreen; }
 
 int pty_mouse_mode(const PtyScreen& s) { return s.mouse; }
+
+const std::vector<std::string>& pty_resize_requests(const PtyScreen& s) {
+  return s.resize_requests;
+}
 
 const std::string& pty_output_log(const PtyScreen& s) { return s.log; }
 
