@@ -3,19 +3,31 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/tic_entries.h"
 
 namespace {
 
+struct ColourCase {
+  const char* forced;  // VUREDE_COLOUR
+  const char* no_color;
+  const char* colorterm;
+  const char* term;
+  ColourMode mode;
+};
+
+// The environment of a case, for its failure message.
+std::string environment(const char* forced, const char* no_color, const char* colorterm,
+                        const char* term) {
+  auto shown = [](const char* value) { return std::string(value != nullptr ? value : "-"); };
+  return "VUREDE_COLOUR=" + shown(forced) + " NO_COLOR=" + shown(no_color) +
+         " COLORTERM=" + shown(colorterm) + " TERM=" + shown(term);
+}
+
 // Without a terminfo entry for TERM, its name decides after the variables.
 TEST(ColourModes, ChosenFromTheEnvironment) {
-  struct Case {
-    const char* forced;
-    const char* no_color;
-    const char* colorterm;
-    const char* term;
-    ColourMode mode;
-  } cases[] = {
+  const ColourCase cases[] = {
       {nullptr, nullptr, "truecolor", "xterm-256color", ColourMode::truecolor},
       {nullptr, nullptr, "24bit", "xterm", ColourMode::truecolor},
       {nullptr, nullptr, nullptr, "xterm-256color", ColourMode::palette256},
@@ -41,10 +53,7 @@ TEST(ColourModes, ChosenFromTheEnvironment) {
   for (const auto& c : cases) {
     EXPECT_EQ(term_choose_colour_mode(c.forced, c.no_color, c.colorterm, c.term, TermInfoEntry{}),
               c.mode)
-        << "VUREDE_COLOUR=" << (c.forced ? c.forced : "-")
-        << " NO_COLOR=" << (c.no_color ? c.no_color : "-")
-        << " COLORTERM=" << (c.colorterm ? c.colorterm : "-")
-        << " TERM=" << (c.term ? c.term : "-");
+        << environment(c.forced, c.no_color, c.colorterm, c.term);
   }
 }
 
@@ -65,13 +74,7 @@ vt220|DEC VT220, cols#80,
 xterm-mono|monochrome xterm, cols#80,
 )");
   ASSERT_TRUE(tic.compiled) << "tic failed";
-  struct Case {
-    const char* forced;
-    const char* no_color;
-    const char* colorterm;
-    const char* term;
-    ColourMode mode;
-  } cases[] = {
+  const ColourCase cases[] = {
       {nullptr, nullptr, nullptr, "foot", ColourMode::truecolor},
       {nullptr, nullptr, "", "xterm-kitty", ColourMode::truecolor},
       {nullptr, nullptr, nullptr, "alacritty", ColourMode::palette256},
@@ -95,9 +98,7 @@ xterm-mono|monochrome xterm, cols#80,
     TermInfoEntry entry;
     ASSERT_TRUE(terminfo_load(c.term, entry)) << c.term;
     EXPECT_EQ(term_choose_colour_mode(c.forced, c.no_color, c.colorterm, c.term, entry), c.mode)
-        << "VUREDE_COLOUR=" << (c.forced ? c.forced : "-")
-        << " NO_COLOR=" << (c.no_color ? c.no_color : "-")
-        << " COLORTERM=" << (c.colorterm ? c.colorterm : "-") << " TERM=" << c.term;
+        << environment(c.forced, c.no_color, c.colorterm, c.term);
   }
 }
 

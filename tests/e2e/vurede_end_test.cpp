@@ -199,12 +199,15 @@ class VuredeChain : public VuredeEnd {
     fs::create_directory(directory / "prog");
     fs::copy_file(pty_built_program("programs/vurede"), directory / "prog" / "vurede");
   }
-  void write_module() {
+  // The module notes `note` (shell words, expanded) in chain.txt.
+  void write_module(const std::string& note = "chain=$VUREDE_CHAIN_RETURN args=$#") {
     const fs::path module = directory / "prog" / "inst.chn";
     vurede_e2e::write_file(module,
                            "#!/bin/sh\n"
-                           "echo \"chain=$VUREDE_CHAIN_RETURN args=$#\" >> chain.txt\n"
-                           "exec \"$(dirname \"$0\")/vurede\"\n");
+                           "echo \"" +
+                               note +
+                               "\" >> chain.txt\n"
+                               "exec \"$(dirname \"$0\")/vurede\"\n");
     fs::permissions(module, fs::perms::owner_all);
   }
   void launch_copy(int rows = 25) {
@@ -247,12 +250,7 @@ TEST_F(VuredeChain, InstallHandsOverAndComesBackWithoutTitle) {
 // A window that grew at start keeps its size across the hand-over; the program at the end of the
 // chain gives the old size back.
 TEST_F(VuredeChain, WindowSizeBackCrossesTheHandOver) {
-  const fs::path module = directory / "prog" / "inst.chn";
-  vurede_e2e::write_file(module,
-                         "#!/bin/sh\n"
-                         "echo \"size=$VUREDE_WINDOW_SIZE_BACK\" >> chain.txt\n"
-                         "exec \"$(dirname \"$0\")/vurede\"\n");
-  fs::permissions(module, fs::perms::owner_all);
+  write_module("size=$VUREDE_WINDOW_SIZE_BACK");
   launch_copy(24);
   using Requests = std::vector<std::string>;
   EXPECT_EQ(pty_resize_requests(*screen), Requests{"25;80"});
