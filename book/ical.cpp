@@ -12,6 +12,7 @@
 
 #include "book/entry.h"
 #include "platform/cp437.h"
+#include "toolkit/text.h"
 
 namespace {
 
