@@ -8,6 +8,7 @@
 #include "book/file_commands.h"
 #include "book/search.h"
 #include "book/sort.h"
+#include "calendar/clock.h"
 #include "calendar/day_search.h"
 #include "calendar/perpetual.h"
 #include "calendar/weekday.h"
@@ -41,6 +42,7 @@ void change() {
 void day_month() { day_month_search(today_text); }
 void search() { menu_search(today_text); }
 void perpetual() { perpetual_calendar(today_text); }
+void clock_command() { clock_screen(printer_settings[clock_char]); }
 void view_settings() {
   show_settings();
   read_key();
@@ -57,7 +59,6 @@ struct MenuCommand {
 //   3.1 Monatskalender     month_calendar_printout(printer_settings, today_text,
 //                          holiday_country, printer_port, book.data_file_name)
 //   3.2 Notizkalender      note_calendar_printout(printer_settings, today_text, printer_port)
-//   3.5 Uhr                the clock, given printer_settings
 //   3.6 Druckerliste       the list command, output device 1, printer_port, printer_settings
 const MenuCommand dispatch_table[] = {
     {1, 1, enter},               // Eintragen
@@ -76,7 +77,7 @@ const MenuCommand dispatch_table[] = {
     {3, 2, nullptr},             // Notizkalender
     {3, 3, weekday_dialog},      // Wochentag
     {3, 4, perpetual},           // Ewiger Kalender
-    {3, 5, nullptr},             // Uhr
+    {3, 5, clock_command},       // Uhr
     {3, 6, nullptr},             // Druckerliste
     {4, 1, save_settings},       // Speichern Parameter
     {4, 2, load_settings},       // Laden Parameter

@@ -199,13 +199,11 @@ std::string date_text() {
 }
 
 void draw_main_screen() {
-  static const std::string hint =
-      "Steuerung mit der Maus, l.Taste = return  r.Taste = esc  oder den Cursortasten";
   fill_background(1, 25, colors[1]);
   today_text = date_text();
   apply_colour_roles();
   set_pulldown_style(3);
-  show_status_line(25, hint);
+  show_main_status_line();
   draw_info_window();
 }
 

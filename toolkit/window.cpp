@@ -157,4 +157,9 @@ void show_status_line(int row, const std::string& text) {
   show_centered(row, text);
 }
 
+void show_main_status_line() {
+  show_status_line(
+      25, "Steuerung mit der Maus, l.Taste = return  r.Taste = esc  oder den Cursortasten");
+}
+
 void enable_bright_backgrounds() {}
