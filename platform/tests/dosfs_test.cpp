@@ -36,7 +36,6 @@ std::string read_file(const fs::path& path) {
   return s.str();
 }
 
-
 // Drive C: and D: on two fresh temporary directories, A:, B: and E: absent. C: holds
 //   Daten/ (vurede.dat, Test.DAT, Sub/), readme.TXT, and the process starts in C:'s root.
 class DosfsTest : public ::testing::Test {
