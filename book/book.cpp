@@ -1,5 +1,5 @@
 // The appointment book and its data file: the one in-memory table of records (`book`), loading,
-// saving with its single ".bak" generation, clearing and removing records.
+// saving with its single ".bak" generation, clearing and removing records, counting the marked.
 // State: `book` itself; file number 1 is used only while a data file is read or written.
 #include "book/book.h"
 
@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "platform/input.h"
 #include "platform/run_error.h"
-#include "shell/header_box.h"
+#include "toolkit/header_box.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
 #include "toolkit/text.h"
@@ -41,8 +42,9 @@ std::string storable(const std::string& text) {
 // The running record count beside loading and saving: a small framed window with the number.
 void show_record_count(int column, int count) {
   const std::string text = number_text(count);
-  draw_window(column, 19, static_cast<int>(text.size()) + 3, 3, "", colors[10], colors[11], 2, 1);
-  put_text(column + 1, 20, text + " ", colors[1]);
+  draw_window(column, 19, static_cast<int>(text.size()) + 3, 3, "", colors[role_window_frame],
+              colors[role_window_inside], 2, 1);
+  put_text(column + 1, 20, text + " ", colors[role_background]);
 }
 
 // Reads the seven items of one record into `record`. When a read fails, the fields read so far
@@ -53,7 +55,10 @@ void read_record(AppointmentRecord& record) {
   for (std::string* field : fields) *field = file_read_item();
 }
 
-bool ignorable_backup_error(int number) { return number == 53 || number == 58 || number == 74; }
+bool ignorable_backup_error(int number) {
+  return number == error_file_not_found || number == error_file_exists ||
+         number == error_rename_across_disks;
+}
 
 // A data file name DOS takes: 1 to 8 characters, no extension, no wildcard or path.
 bool valid_data_file_name(const std::string& name) {
@@ -108,15 +113,15 @@ std::string record_file_lines(const AppointmentRecord& record) {
 void save_data_file() {
   // The name is checked before anything is deleted or renamed: a wildcard or a path here would
   // otherwise reach the ".bak" step.
-  if (!valid_data_file_name(book.data_file_name)) raise_run_error(64);
+  if (!valid_data_file_name(book.data_file_name)) raise_run_error(error_bad_file_name);
   const std::string stem = book.data_path + "\\" + book.data_file_name;
   const std::string target = stem + ".dat";
   const std::string backup = stem + ".bak";
 
-  draw_window(23, 14, static_cast<int>(target.size()) + 20, 3, " Speichern ! ", colors[10],
-              colors[11], 2, 1);
-  put_text(24, 15, " Pfad / Name :    ", colors[1]);
-  put_text(42, 15, target, colors[1]);
+  draw_window(23, 14, static_cast<int>(target.size()) + 20, 3, " Speichern ! ",
+              colors[role_window_frame], colors[role_window_inside], 2, 1);
+  put_text(24, 15, " Pfad / Name :    ", colors[role_background]);
+  put_text(42, 15, target, colors[role_background]);
 
   // The new file is written completely beside the old one before the old one becomes the
   // backup, so a full disk or a failed write never costs the data on disk.
@@ -161,4 +166,16 @@ void show_memory_full() {
   static const std::vector<std::string> lines = {" Datenspeicher voll  ", "---------------------",
                                                  " Bitte eine Taste ! "};
   message_box("{ Achtung }", lines, 3, 24);
+}
+
+void count_marked(int& count) {
+  count = 0;
+  for (int i = 1; i <= book.record_count; ++i) {
+    if (book.records[static_cast<size_t>(i)].mark == "#") ++count;
+  }
+  if (count == 0) {
+    show_status_line(1, " Vallek Software             Zeitplanordnerei ");
+    show_status_line(25, "    Bitte Achtung !!     Kein Datensatz markiert !    ");
+    input_pause(1000);
+  }
 }

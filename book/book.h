@@ -18,12 +18,18 @@ struct AppointmentRecord {
 // Field 1 to 6 of a record (day, month, entry lines 1 to 4), as the data file orders them.
 inline const std::string& record_field(const AppointmentRecord& record, int field) {
   switch (field) {
-    case 1: return record.day;
-    case 2: return record.month;
-    case 3: return record.entry1;
-    case 4: return record.entry2;
-    case 5: return record.entry3;
-    default: return record.entry4;
+    case 1:
+      return record.day;
+    case 2:
+      return record.month;
+    case 3:
+      return record.entry1;
+    case 4:
+      return record.entry2;
+    case 5:
+      return record.entry3;
+    default:
+      return record.entry4;
   }
 }
 
@@ -49,3 +55,6 @@ void save_data_file();
 void clear_book();
 void remove_record(int n);
 void show_memory_full();
+// The number of marked records, which the browser and the lists check before they work on them;
+// with none, a notice on rows 1 and 25 for one second.
+void count_marked(int& count);

@@ -8,10 +8,9 @@
 #include "book/search.h"
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
-#include "printing/list_checks.h"
-#include "shell/modules.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
+#include "toolkit/help.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/text.h"
 #include "toolkit/window.h"
@@ -21,8 +20,8 @@ namespace {
 AppointmentRecord& record_at(int n) { return book.records[static_cast<size_t>(n)]; }
 
 void show_current(int n) {
-  draw_window(35, 19, 12, 3, "", colors[10], colors[11], 4, 1);
-  put_text(36, 20, " Marke : " + record_at(n).mark, colors[10]);
+  draw_window(35, 19, 12, 3, "", colors[role_window_frame], colors[role_window_inside], 4, 1);
+  put_text(36, 20, " Marke : " + record_at(n).mark, colors[role_window_frame]);
   show_record(n);
 }
 
@@ -46,7 +45,8 @@ int delete_dialog(int position) {
       cp437(" Satz nicht löschen   "), cp437(" Datensatz löschen    "),
       cp437(" Markierte löschen    "), cp437(" Löschen Markierungen ")};
   int choice = 0;
-  choice_box(30, 18, choice, cp437(" Löschen ? "), items, 4, colors[6], colors[3], 1);
+  choice_box(30, 18, choice, cp437(" Löschen ? "), items, 4, colors[role_menu_frame],
+             colors[role_input_window], 1);
   switch (choice) {
     case 2:
       book.book_modified = 1;
@@ -70,7 +70,8 @@ int delete_dialog(int position) {
 }  // namespace
 
 void delete_marked_records() {
-  static const std::string working = pad_right(cp437("    Markierte Datensätze werden gelöscht !"), 74);
+  static const std::string working =
+      pad_right(cp437("    Markierte Datensätze werden gelöscht !"), 74);
   static const std::string sign_a = cp437("═══   ");
   static const std::string sign_b = cp437("║║║   ");
   // A pass does not look again at the record that moves into place p after a removal, so a run
@@ -78,11 +79,11 @@ void delete_marked_records() {
   for (int pass = 1; pass <= 10; ++pass) {
     const int end = book.record_count;
     for (int p = 1; p <= end && p <= book.record_count; ++p) {
-      put_text(1, 25, working, colors[12]);
-      put_text(75, 25, sign_a, colors[12]);
+      put_text(1, 25, working, colors[role_error_messages]);
+      put_text(75, 25, sign_a, colors[role_error_messages]);
       book.book_modified = 1;
       if (record_at(p).mark == "#") remove_record(p);
-      put_text(75, 25, sign_b, colors[12]);
+      put_text(75, 25, sign_b, colors[role_error_messages]);
     }
   }
 }
@@ -93,16 +94,20 @@ void browse_records(int& position, const std::string& today_text) {
     return;
   }
   if (position < 1 || position > book.record_count) position = 1;
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   show_row_one();
-  show_status_line(2, " Uhrzeit : " + dos_time_text() + "                                Datum : " +
-                          today_text + "  ");
+  show_status_line(2, " Uhrzeit : " + dos_time_text() +
+                          "                                Datum : " + today_text + "  ");
   int mode = 0;
   show_current(position);
   for (;;) {
     show_position_line(mode, position);
-    show_status_line(23, cp437(" [F4 Alle Datensätze anzeigen]               [F5 markierte Datensätze anzeigen] "));
-    show_status_line(24, cp437(" [F6 suchen]  [F7 Marke löschen]  [F8 Marke setzen]  [F9 ändern]  [F10 löschen] "));
+    show_status_line(
+        23,
+        cp437(" [F4 Alle Datensätze anzeigen]               [F5 markierte Datensätze anzeigen] "));
+    show_status_line(
+        24,
+        cp437(" [F6 suchen]  [F7 Marke löschen]  [F8 Marke setzen]  [F9 ändern]  [F10 löschen] "));
     const std::string key = read_key();
     const int count = book.record_count;
     if (key == key_f7) {
@@ -128,7 +133,7 @@ void browse_records(int& position, const std::string& today_text) {
     } else if (key == key_f10) {
       position = delete_dialog(position);
     } else if (key == key_f1) {
-      run_help_module();
+      show_help();
       show_row_one();
       show_status_line(2, " Uhrzeit : " + dos_time_text() +
                               "                                      Datum : " + today_text + "  ");

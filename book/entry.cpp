@@ -52,7 +52,7 @@ std::string edit_record_form(const std::string& title, std::vector<std::string>&
   static const std::string entry_set = entry_chars();
   const std::vector<std::string> sets = {number_chars, number_chars, entry_set,
                                          entry_set,    entry_set,    entry_set};
-  const std::vector<int> attributes(field_count, colors[2]);
+  const std::vector<int> attributes(field_count, colors[role_input_zones]);
   std::string last_key;
   int modified = 0;
   edit_form(title, labels, values, columns, rows, widths, widths, sets, attributes,
@@ -76,13 +76,15 @@ void show_entry_status(int n, const std::string& today_text) {
 }  // namespace
 
 void show_record_values(const std::string values[6]) {
-  draw_window(2, 7, 78, 9, " Vuredee abbilden ", colors[10], colors[11], 1, 1);
+  draw_window(2, 7, 78, 9, " Vuredee abbilden ", colors[role_window_frame],
+              colors[role_window_inside], 1, 1);
   for (int i = 0; i < field_count; ++i) {
     const size_t u = static_cast<size_t>(i);
     // A field longer than its window (from a file written elsewhere) is shown cut, so that it
     // never runs over the frame; the record itself keeps every character.
     std::string shown = values[i].substr(0, static_cast<size_t>(widths[u]));
-    put_text(columns[u], rows[u], labels[u] + pad_right(shown, widths[u]), colors[2]);
+    put_text(columns[u], rows[u], labels[u] + pad_right(shown, widths[u]),
+             colors[role_input_zones]);
   }
 }
 
@@ -149,7 +151,7 @@ void enter_records(const std::string& today_text, const std::string& preset_day,
       " Weitere Eingabe                ", " Eingabe wiederholen,verbessern ",
       cp437(" Ohne Übernahme zurück ins Menü "), cp437(" Übernahme und zurück ins Menü  ")};
   book.book_modified = 1;
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   int mode = 1;
   for (;;) {
     if (book.record_count >= max_records) {
@@ -176,12 +178,19 @@ void enter_records(const std::string& today_text, const std::string& preset_day,
         continue;
       }
       int choice = 0;
-      choice_box(24, 18, choice, " Eingabe ", items, 4, colors[6], colors[3], 1);
+      choice_box(24, 18, choice, " Eingabe ", items, 4, colors[role_menu_frame],
+                 colors[role_input_window], 1);
       switch (choice) {
-        case 1: next_record = true; break;
-        case 2: break;
-        case 3: --book.record_count; return;
-        default: return;
+        case 1:
+          next_record = true;
+          break;
+        case 2:
+          break;
+        case 3:
+          --book.record_count;
+          return;
+        default:
+          return;
       }
     }
   }

@@ -9,8 +9,8 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/run_error.h"
-#include "shell/header_box.h"
-#include "shell/modules.h"
+#include "toolkit/header_box.h"
+#include "toolkit/help.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
@@ -46,11 +46,11 @@ void save_dialog() {
   static const std::vector<std::string> hints = {
       cp437(" Dateinamen eingeben, max. acht Zeichen ! "),
       cp437(" Abbrechen [ESC],  bestätigen [return]  ! ")};
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   if (book.record_count == 0) {
     draw_header_box();
     show_no_data();
-    fill_background(1, 25, colors[1]);
+    fill_background(1, 25, colors[role_background]);
     return;
   }
   draw_header_box();
@@ -71,7 +71,7 @@ void load_dialog() {
       cp437("     Sie erreichen die Dateiselektionsmaske durch die { TAB Taste } !     ");
   static const std::string title = cp437(" Daten einlesen ");
   static const std::string label = cp437(" Es wird gelesen als : ");
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   show_status_line(1, top);
   show_status_line(25, bottom);
   std::string mask = book.data_path + "\\*.dat";
@@ -79,15 +79,17 @@ void load_dialog() {
   // reported by the error handler, rather than a selector that opens elsewhere.
   if (book.data_path.size() >= 2 && book.data_path[1] == ':') {
     const char letter = static_cast<char>(book.data_path[0] & ~0x20);
-    if (letter >= 'A' && letter <= 'Z' && !dosfs_drive_present(letter - 'A')) raise_run_error(71);
+    if (letter >= 'A' && letter <= 'Z' && !dosfs_drive_present(letter - 'A'))
+      raise_run_error(error_disk_not_ready);
   }
   const std::string file = select_file(mask);
   if (file.empty()) {
-    fill_background(1, 25, colors[1]);
+    fill_background(1, 25, colors[role_background]);
     return;
   }
-  draw_window(18, 14, static_cast<int>(file.size()) + 25, 3, title, colors[11], colors[10], 2, 1);
-  put_text(19, 15, label + file, colors[2]);
+  draw_window(18, 14, static_cast<int>(file.size()) + 25, 3, title, colors[role_window_inside],
+              colors[role_window_frame], 2, 1);
+  put_text(19, 15, label + file, colors[role_input_zones]);
   // data_path stays as it was, even for a file from elsewhere: a later save writes there.
   load_data_file(file);
 }
@@ -98,7 +100,7 @@ void directory_dialog() {
       cp437(" Bitte das Directory zur Wahl eingeben "),
       cp437(" Abbrechen [ESC], bestätigen [return]  ! ")};
   static const std::vector<std::string> any_key = {cp437(" Bitte eine Taste ! ")};
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   draw_header_box();
   std::string mask = book.data_path + "\\*.*";
   std::string last_key;
@@ -122,7 +124,7 @@ void directory_dialog() {
     if (row > 25) break;
     const int column = 1 + 16 * ((i - 1) % 5);
     const std::string name = i <= found ? names[static_cast<size_t>(i - 1)] : "";
-    put_text(column, row, pad_right(name, 12), colors[1]);
+    put_text(column, row, pad_right(name, 12), colors[role_background]);
   }
   message_box("", any_key, 1, 24);
 }
@@ -131,7 +133,7 @@ void path_dialog() {
   static const std::vector<std::string> hints = {
       cp437(" Bitte Laufwerk/Pfad bestätigen oder ändern ! "),
       cp437(" Abbrechen mit >> ESC <<  oder  >> return <<  ")};
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   draw_header_box();
   const std::string letter = drive_letter(current_drive());
   const std::string directory = current_directory();
@@ -158,7 +160,8 @@ void drive_dialog() {
                                                  " 5.Laufwerk { E } "};
   const std::string letter = drive_letter(current_drive());
   int choice = 0;
-  choice_box(36, 6, choice, " Aktuell : " + letter + " ", items, 5, colors[6], colors[8], 0);
+  choice_box(36, 6, choice, " Aktuell : " + letter + " ", items, 5, colors[role_menu_frame],
+             colors[role_menu_selection], 0);
   if (choice >= 1 && choice <= 5) select_drive(choice - 1);
 }
 
@@ -170,6 +173,7 @@ void clear_dialog() {
     return;
   }
   int choice = 0;
-  choice_box(32, 8, choice, " Speicher ", items, 2, colors[6], colors[3], 0);
+  choice_box(32, 8, choice, " Speicher ", items, 2, colors[role_menu_frame],
+             colors[role_input_window], 0);
   if (choice == 1) clear_book();
 }

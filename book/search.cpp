@@ -59,12 +59,14 @@ void menu_search(const std::string& today_text) {
     show_no_data();
     return;
   }
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   show_status_line(1, " Nr.: " + number_text(book.record_count) +
                           "      Vallek Software            Uhrzeit : " + dos_time_text() +
                           "  Datum : " + today_text + " ");
-  show_status_line(24, " Bitte einen Suchstring eingeben, der einem Feld oder dem Teil eines Feldes ");
-  show_status_line(25, cp437(" der Maske entspricht, die Groß- und Kleinschreibung ist nicht relevant   ! "));
+  show_status_line(24,
+                   " Bitte einen Suchstring eingeben, der einem Feld oder dem Teil eines Feldes ");
+  show_status_line(
+      25, cp437(" der Maske entspricht, die Groß- und Kleinschreibung ist nicht relevant   ! "));
   int start = 1;
   std::string key;
   for (;;) {
@@ -76,7 +78,8 @@ void menu_search(const std::string& today_text) {
                              " Gesamtzahl : " + number_text(book.record_count) + "  ");
     if (book.record_count < start) return;
     int choice = 0;
-    choice_box(32, 18, choice, " Suchen ", items, 3, colors[6], colors[3], 1);
+    choice_box(32, 18, choice, " Suchen ", items, 3, colors[role_menu_frame],
+               colors[role_input_window], 1);
     if (choice == 1) {
       start = found;
     } else if (choice == 3) {

@@ -7,7 +7,7 @@
 
 #include "book/book.h"
 #include "platform/cp437.h"
-#include "shell/header_box.h"
+#include "toolkit/header_box.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
 #include "toolkit/window.h"
@@ -35,7 +35,7 @@ void sweep_until_sorted(int field, int pass, void (*on_exchange)(int)) {
 }
 
 void show_phase(int pass) {
-  put_text(57, 12, pass == 1 ? cp437("║║") : cp437("══"), colors[12]);
+  put_text(57, 12, pass == 1 ? cp437("║║") : cp437("══"), colors[role_error_messages]);
 }
 
 }  // namespace
@@ -53,13 +53,14 @@ void sort_book() {
     show_no_data();
     return;
   }
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   draw_header_box();
   int choice = 0;
-  choice_box(30, 8, choice, " Sortieren ", items, 6, colors[6], colors[3], 1);
+  choice_box(30, 8, choice, " Sortieren ", items, 6, colors[role_menu_frame],
+             colors[role_input_window], 1);
   if (choice < 1 || choice > 6) return;
-  draw_window(21, 11, 40, 3, "", colors[10], colors[11], 1, 1);
-  put_text(22, 12, "        Es wird sortiert !        {", colors[12]);
-  put_text(59, 12, "}", colors[12]);
+  draw_window(21, 11, 40, 3, "", colors[role_window_frame], colors[role_window_inside], 1, 1);
+  put_text(22, 12, "        Es wird sortiert !        {", colors[role_error_messages]);
+  put_text(59, 12, "}", colors[role_error_messages]);
   sort_records(choice, tie_breakers[choice], show_phase);
 }

@@ -8,9 +8,9 @@
 #include "platform/dos_time.h"
 #include "platform/run_error.h"
 #include "platform/speaker.h"
-#include "shell/modules.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
+#include "toolkit/help.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/window.h"
 

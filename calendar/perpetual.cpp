@@ -9,9 +9,9 @@
 #include "calendar/date_arithmetic.h"
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
-#include "shell/modules.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
+#include "toolkit/help.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/text.h"
@@ -48,7 +48,8 @@ int floor_mod(int a, int b) { return a - b * floor_div(a, b); }
 
 // All windows of this screen: double frame with shadow in the window colours.
 void calendar_window(int left, int top, int width, int height, const std::string& title) {
-  draw_window(left, top, width, height, title, colors[10], colors[11], 4, 1);
+  draw_window(left, top, width, height, title, colors[role_window_frame],
+              colors[role_window_inside], 4, 1);
 }
 
 // The value of a field: an optional minus and digits between blanks. Anything else is no
@@ -85,9 +86,9 @@ bool enter_month_and_year(std::string& month_text, std::string& year_text, int& 
     int modified = 0;
     std::string key;
     if (!on_year) {
-      put_text(48, 6, " Monat : ", colors[11]);
+      put_text(48, 6, " Monat : ", colors[role_window_inside]);
       edit_line(month_text, 57, 6, 4, 4, position, started, mode, number_chars, exit_keys,
-                colors[2], key, modified);
+                colors[role_input_zones], key, modified);
       if (key == key_esc) return false;
       if (key == key_f1) {
         help_from_dialog();
@@ -105,9 +106,9 @@ bool enter_month_and_year(std::string& month_text, std::string& year_text, int& 
       }
       on_year = true;
     } else {
-      put_text(61, 6, "   Jahr : ", colors[11]);
-      edit_line(year_text, 71, 6, 4, 4, position, started, mode, number_chars, exit_keys, colors[2],
-                key, modified);
+      put_text(61, 6, "   Jahr : ", colors[role_window_inside]);
+      edit_line(year_text, 71, 6, 4, 4, position, started, mode, number_chars, exit_keys,
+                colors[role_input_zones], key, modified);
       if (key == key_esc) return false;
       if (key == key_f1) help_from_dialog();
       if (key == key_f1 || key == key_up) {
@@ -136,7 +137,7 @@ void draw_month(int month, int year) {
   calendar_window(2, 14, 55, 9, " Monat ");
   for (int r = 1; r <= 7; ++r) {
     put_text(3, 14 + r, row_labels[static_cast<size_t>(r)] + " " + std::string(41, '-'),
-             colors[11]);
+             colors[role_window_inside]);
   }
   int counter = 0;
   for (int week = 1; week <= 6; ++week) {
@@ -145,7 +146,7 @@ void draw_month(int month, int year) {
       if (counter > days) break;
       std::string number = std::to_string(counter);
       put_text(week_columns[static_cast<size_t>(week - 1)], 14 + r,
-               std::string(3 - number.size(), ' ') + number + " ", colors[11]);
+               std::string(3 - number.size(), ' ') + number + " ", colors[role_window_inside]);
     }
   }
 }
@@ -174,7 +175,7 @@ void perpetual_calendar(const std::string& today_text) {
   };
   static const std::string back_line =
       cp437("  { Rechte Maustaste   oder   ESC }    zurück ins Hauptmenü  ");
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   // The main screen's hint line on row 25 would be overwritten at once by the calendar's own.
   show_status_line(25, "    Dieser Kalender rechnet vom Jahr 1752 an   ");
   int month = 0;
@@ -182,7 +183,7 @@ void perpetual_calendar(const std::string& today_text) {
   int mode = 1;
   for (;;) {
     calendar_window(4, 5, 29, 3, " " + today_text + " ");
-    put_text(5, 6, "      Ewiger Kalender      ", colors[11]);
+    put_text(5, 6, "      Ewiger Kalender      ", colors[role_window_inside]);
     calendar_window(47, 5, 30, 3, " Eingabe ");
     int today_day = 0;
     int today_month = 0;
@@ -196,7 +197,8 @@ void perpetual_calendar(const std::string& today_text) {
       show_status_line(25, back_line);
       int choice = 0;
       // Not saved: the box stays while the next month is drawn, then is drawn anew.
-      choice_box(64, 16, choice, " Auswahl ", choices, 3, colors[6], colors[3], 0);
+      choice_box(64, 16, choice, " Auswahl ", choices, 3, colors[role_menu_frame],
+                 colors[role_input_window], 0);
       if (choice == 1) {
         if (++month > 12) {
           month = 1;

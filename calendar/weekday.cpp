@@ -7,10 +7,9 @@
 
 #include "book/entry.h"
 #include "calendar/date_arithmetic.h"
-#include "shell/modules.h"
-#include "shell/program_state.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
+#include "toolkit/help.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/window.h"
 
@@ -63,14 +62,14 @@ bool is_date_entry(const std::string& entry) {
 
 }  // namespace
 
-void weekday_dialog() {
+void weekday_dialog(const std::string& today) {
   static const std::vector<std::string> hints = {
       " Bitte das  Datum  eingeben ! ",
       " Beachten  Sie  die Vorgabe   ",
   };
   static const std::string allowed = "0123456789.- ";
   const std::string exit_keys = key_return + key_esc + key_f1;
-  std::string entry = today_text;
+  std::string entry = today;
   std::string last_key;
   for (;;) {
     input_box(" Wochentag ermitteln ", hints, 2, " Datum : ", entry, 10, 10, allowed, exit_keys,
@@ -92,7 +91,8 @@ void weekday_dialog() {
     }
     std::string system_date = characters(entry, 4, 2) + "-" + characters(entry, 1, 2) + "-" +
                               entry.substr(entry.size() - 4);
-    draw_window(23, 22, 36, 3, " Wochentagsberechnung ", colors[10], colors[4], 4, 1);
+    draw_window(23, 22, 36, 3, " Wochentagsberechnung ", colors[role_window_frame],
+                colors[role_status_line], 4, 1);
     weekday_of_date(system_date);
     read_key();
     return;

@@ -2,6 +2,8 @@
 // State: none.
 #pragma once
 
-// Asks for a date (preset with today's date) and shows its weekday until a key is pressed;
-// ESC returns without a result.
-void weekday_dialog();
+#include <string>
+
+// Asks for a date (preset with `today`, DD.MM.YYYY) and shows its weekday until a key is
+// pressed; ESC returns without a result.
+void weekday_dialog(const std::string& today);

@@ -9,17 +9,19 @@
 #include "settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string data_file_name;
+  std::string data_path;
   fuzz_write_file("term.prt", data, size);
   try {
-    load_settings();
+    load_settings(data_file_name, data_path);
   } catch (const RunError&) {
     file_close_all();
     return 0;
   }
-  save_settings();
+  save_settings(data_file_name, data_path);
   const std::string first = fuzz_read_file("term.prt");
-  load_settings();
-  save_settings();
+  load_settings(data_file_name, data_path);
+  save_settings(data_file_name, data_path);
   if (fuzz_read_file("term.prt") != first) std::abort();
   return 0;
 }

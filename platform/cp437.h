@@ -12,6 +12,13 @@ char32_t cp437_to_unicode(unsigned char byte);
 // The CP437 byte of a code point, or -1 when code page 437 lacks it.
 int cp437_from_unicode(char32_t code_point);
 
+// A character of another program's text that CP437 lacks as the CP437 character that looks
+// like it (a Latin letter without its accent, a plain quote, dash or blank), or -1.
+int cp437_look_alike(char32_t code_point);
+
+// Decodes the UTF-8 sequence at text[i] and moves i past it; U+FFFD when it is malformed.
+char32_t utf8_decode_next(std::string_view text, size_t& i);
+
 // A UTF-8 literal of the source as CP437 bytes. A character that CP437 lacks is a fault of the
 // program text: it aborts with a message naming the literal.
 std::string cp437(std::string_view utf8);

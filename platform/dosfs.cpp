@@ -116,23 +116,6 @@ char32_t decode_utf8(const std::string& text, size_t& i) {
   return cp;
 }
 
-// Latin letters that code page 437 lacks, and the plain letters that stand in for them in the
-// short names of such files.
-struct LookAlike {
-  char32_t from;
-  char to;
-};
-const LookAlike look_alikes[] = {
-    {0xC0, 'A'},   {0xC1, 'A'},   {0xC2, 'A'},   {0xC3, 'A'},   {0xC8, 'E'},   {0xCA, 'E'},
-    {0xCB, 'E'},   {0xCC, 'I'},   {0xCD, 'I'},   {0xCE, 'I'},   {0xCF, 'I'},   {0xD2, 'O'},
-    {0xD3, 'O'},   {0xD4, 'O'},   {0xD5, 'O'},   {0xD8, 'O'},   {0xD9, 'U'},   {0xDA, 'U'},
-    {0xDB, 'U'},   {0xDD, 'Y'},   {0xE3, 'a'},   {0xF5, 'o'},   {0xF8, 'o'},   {0xFD, 'y'},
-    {0x0107, 'c'}, {0x010D, 'c'}, {0x010C, 'C'}, {0x0119, 'e'}, {0x011B, 'e'}, {0x0141, 'L'},
-    {0x0142, 'l'}, {0x0144, 'n'}, {0x0148, 'n'}, {0x0151, 'o'}, {0x0159, 'r'}, {0x0158, 'R'},
-    {0x015B, 's'}, {0x0161, 's'}, {0x0160, 'S'}, {0x0165, 't'}, {0x016F, 'u'}, {0x0171, 'u'},
-    {0x017A, 'z'}, {0x017C, 'z'}, {0x017E, 'z'}, {0x017D, 'Z'},
-};
-
 // A host name in CP437; false when a character has no CP437 code.
 bool host_to_cp437(const std::string& host, std::string& out) {
   out.clear();
@@ -160,9 +143,12 @@ std::string alias_chars(const std::string& host_part) {
     const char32_t cp = decode_utf8(host_part, i);
     if (cp == ' ' || cp == '.') continue;
     int code = cp437_from_unicode(cp);
+    // Only the plain letters of the look-alikes: a quote or dash from them would be a name
+    // character that short names never had.
     if (code < 0) {
-      for (const LookAlike& l : look_alikes)
-        if (l.from == cp) code = static_cast<unsigned char>(l.to);
+      const int look_alike = cp437_look_alike(cp);
+      if ((look_alike >= 'A' && look_alike <= 'Z') || (look_alike >= 'a' && look_alike <= 'z'))
+        code = look_alike;
     }
     if (code < 0 || cp < 0x20 || refused_char(static_cast<unsigned char>(code))) code = '_';
     out.push_back(static_cast<char>(dos_upper(static_cast<unsigned char>(code))));
@@ -264,12 +250,13 @@ bool drive_ready(int drive) {
 // A file that may not be written: on a read-only file system that is a write-protected disk
 // (70), otherwise the file's own protection (75).
 [[noreturn]] void raise_not_writable(const std::string& host_path) {
-  if (access(host_path.c_str(), W_OK) != 0 && errno == EROFS) raise_run_error(70);
-  raise_run_error(75);
+  if (access(host_path.c_str(), W_OK) != 0 && errno == EROFS)
+    raise_run_error(error_write_protected);
+  raise_run_error(error_access_denied);
 }
 
 void require_drive(int drive) {
-  if (!drive_ready(drive)) raise_run_error(71);
+  if (!drive_ready(drive)) raise_run_error(error_disk_not_ready);
 }
 
 std::string host_dir_of(int drive, const std::vector<PathPart>& parts) {
@@ -303,7 +290,7 @@ bool find_entry(const std::string& dir, const std::string& dos_name, HostEntry& 
       return true;
     }
   }
-  if (list_error == EACCES || list_error == EPERM) raise_run_error(75);
+  if (list_error == EACCES || list_error == EPERM) raise_run_error(error_access_denied);
   return false;
 }
 
@@ -348,9 +335,10 @@ void walk(int drive, std::vector<PathPart>& dirs, const std::string& part) {
     if (!dirs.empty()) dirs.pop_back();
     return;
   }
-  if (!valid_dos_name(part)) raise_run_error(64);
+  if (!valid_dos_name(part)) raise_run_error(error_bad_file_name);
   HostEntry e;
-  if (!find_entry(host_dir_of(drive, dirs), part, e) || !e.directory) raise_run_error(53);
+  if (!find_entry(host_dir_of(drive, dirs), part, e) || !e.directory)
+    raise_run_error(error_file_not_found);
   dirs.push_back({e.host, e.dos});
 }
 
@@ -377,7 +365,7 @@ FileTarget file_target(const std::string& dos_path) {
   const std::string& last = p.parts.back();
   FileTarget t;
   t.dir = host_dir_of(p.drive, dirs);
-  if (!valid_dos_name(last)) raise_run_error(64);
+  if (!valid_dos_name(last)) raise_run_error(error_bad_file_name);
   t.exists = find_entry(t.dir, last, t.entry);
   std::string name = lower(last);
   if (name.back() == '.') name.pop_back();
@@ -533,7 +521,7 @@ void write_all(const char* data, size_t size) {
     }
     pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
   }
-  if (error == EPIPE) raise_run_error(25);
+  if (error == EPIPE) raise_run_error(error_device_fault);
   if (error != 0) raise_errno(error);
 }
 
@@ -545,8 +533,8 @@ void flush_output() {
 }
 
 void put(const std::string& bytes) {
-  if (channel.mode == Mode::closed) raise_run_error(52);
-  if (channel.mode == Mode::input) raise_run_error(54);
+  if (channel.mode == Mode::closed) raise_run_error(error_bad_file_number);
+  if (channel.mode == Mode::input) raise_run_error(error_bad_file_mode);
   channel.buffer += bytes;
   // Printer destinations get every write at once, so a printer or command that fails shows at
   // the write that failed; files are written in blocks.
@@ -554,8 +542,8 @@ void put(const std::string& bytes) {
 }
 
 void require_input() {
-  if (channel.mode == Mode::closed) raise_run_error(52);
-  if (channel.mode != Mode::input) raise_run_error(54);
+  if (channel.mode == Mode::closed) raise_run_error(error_bad_file_number);
+  if (channel.mode != Mode::input) raise_run_error(error_bad_file_mode);
 }
 
 bool is_blank_or_line_end(int c) { return c == ' ' || c == '\r' || c == '\n'; }
@@ -615,7 +603,7 @@ void dosfs_select_drive(int drive) {
   if (chdir(host.c_str()) != 0) {
     // The directory went away on the host: the drive starts again at its root.
     drives[drive].cwd.clear();
-    if (chdir(host_dir_of(drive, {}).c_str()) != 0) raise_run_error(71);
+    if (chdir(host_dir_of(drive, {}).c_str()) != 0) raise_run_error(error_disk_not_ready);
   }
   current = drive;
 }
@@ -674,7 +662,7 @@ std::vector<DosEntry> dosfs_find(const std::string& pattern, int attribute) {
     dirs = walk_to_parent(p);
   } catch (const RunError& error) {
     // A directory that does not exist or a name DOS refuses finds nothing, as find-first did.
-    if (error.number == 53 || error.number == 64) return {};
+    if (error.number == error_file_not_found || error.number == error_bad_file_name) return {};
     throw;
   }
   const std::string& mask = p.parts.back();
@@ -702,8 +690,8 @@ std::vector<DosEntry> dosfs_find(const std::string& pattern, int attribute) {
 
 void dosfs_delete(const std::string& dos_path) {
   const FileTarget t = file_target(dos_path);
-  if (!t.exists) raise_run_error(53);
-  if (t.entry.directory) raise_run_error(75);
+  if (!t.exists) raise_run_error(error_file_not_found);
+  if (t.entry.directory) raise_run_error(error_access_denied);
   if (t.entry.read_only) raise_not_writable(t.host_path);
   if (unlink(t.host_path.c_str()) != 0) raise_errno(errno);
 }
@@ -711,18 +699,18 @@ void dosfs_delete(const std::string& dos_path) {
 void dosfs_rename(const std::string& from, const std::string& to) {
   const DosPath a = parse(from);
   const DosPath b = parse(to);
-  if (a.drive != b.drive) raise_run_error(74);
+  if (a.drive != b.drive) raise_run_error(error_rename_across_disks);
   const FileTarget source = file_target(from);
-  if (!source.exists) raise_run_error(53);
+  if (!source.exists) raise_run_error(error_file_not_found);
   const FileTarget target = file_target(to);
-  if (target.exists) raise_run_error(58);
+  if (target.exists) raise_run_error(error_file_exists);
   // link + unlink refuses an existing target even when another program creates it meanwhile;
   // directories and file systems without hard links take the plain rename.
   if (!source.entry.directory && link(source.host_path.c_str(), target.host_path.c_str()) == 0) {
     if (unlink(source.host_path.c_str()) != 0) raise_errno(errno);
     return;
   }
-  if (errno == EEXIST) raise_run_error(58);
+  if (errno == EEXIST) raise_run_error(error_file_exists);
   if (rename(source.host_path.c_str(), target.host_path.c_str()) != 0) raise_errno(errno);
 }
 
@@ -730,7 +718,7 @@ bool dosfs_exists(const std::string& dos_path) {
   try {
     return file_target(dos_path).exists;
   } catch (const RunError& error) {
-    if (error.number == 53) return false;
+    if (error.number == error_file_not_found) return false;
     throw;
   }
 }
@@ -776,8 +764,8 @@ bool dosfs_restore_places(const DosfsPlaces& places) {
 void file_open_input(const std::string& dos_path) {
   file_close_all();
   const FileTarget t = file_target(dos_path);
-  if (!t.exists) raise_run_error(53);
-  if (t.entry.directory) raise_run_error(75);
+  if (!t.exists) raise_run_error(error_file_not_found);
+  if (t.entry.directory) raise_run_error(error_access_denied);
   const int fd = open(t.host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) raise_errno(errno);
   channel.mode = Mode::input;
@@ -789,7 +777,7 @@ void file_open_output(const std::string& dos_path) {
   const FileTarget t = file_target(dos_path);
   mode_t mode = 0666;
   if (t.exists) {
-    if (t.entry.directory) raise_run_error(75);
+    if (t.entry.directory) raise_run_error(error_access_denied);
     if (t.entry.read_only) raise_not_writable(t.host_path);
     struct stat st;
     if (stat(t.host_path.c_str(), &st) == 0) mode = st.st_mode & 07777;
@@ -871,10 +859,10 @@ std::string file_read_item() {
     advance();
     c = peek();
   }
-  if (c < 0) raise_run_error(62);
+  if (c < 0) raise_run_error(error_read_past_end);
   std::string item;
   auto take = [&](int ch) {
-    if (item.size() >= item_limit) raise_run_error(14);
+    if (item.size() >= item_limit) raise_run_error(error_string_space);
     item.push_back(static_cast<char>(ch));
   };
   if (c == '"') {
@@ -919,14 +907,14 @@ void file_open_printer(const std::string& port) {
   else if (name == "LPT3")
     number = 3;
   else
-    raise_run_error(68);
+    raise_run_error(error_device_unavailable);
   const std::string variable = "VUREDE_LPT" + std::to_string(number);
   const char* value = std::getenv(variable.c_str());
   std::string destination =
       value != nullptr && *value ? value : "lpt" + std::to_string(number) + ".prn";
   if (destination[0] != '|') {
     const int fd = open(destination.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) raise_run_error(57);
+    if (fd < 0) raise_run_error(error_device_io);
     channel.mode = Mode::append;
     channel.fd = fd;
     return;
@@ -934,7 +922,7 @@ void file_open_printer(const std::string& port) {
   // "|command": the command runs through the shell with the bytes on its standard input. The
   // command comes from the user's own environment, as a printer set-up does.
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) raise_run_error(57);
+  if (pipe2(fds, O_CLOEXEC) != 0) raise_run_error(error_device_io);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
@@ -956,7 +944,7 @@ void file_open_printer(const std::string& port) {
   close(fds[0]);
   if (spawned != 0) {
     close(fds[1]);
-    raise_run_error(57);
+    raise_run_error(error_device_io);
   }
   channel.mode = Mode::pipe;
   channel.fd = fds[1];

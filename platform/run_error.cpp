@@ -9,30 +9,43 @@ int run_error_from_errno(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-    case ELOOP: return 53;
+    case ELOOP:
+      return error_file_not_found;
     case EEXIST:
-    case ENOTEMPTY: return 58;
-    case EXDEV: return 74;
+    case ENOTEMPTY:
+      return error_file_exists;
+    case EXDEV:
+      return error_rename_across_disks;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 61;
-    case EROFS: return 70;
+    case EFBIG:
+      return error_disk_full;
+    case EROFS:
+      return error_write_protected;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EBUSY:
-    case ETXTBSY: return 75;
+    case ETXTBSY:
+      return error_access_denied;
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ: return 64;
+    case EILSEQ:
+      return error_bad_file_name;
     case EMFILE:
-    case ENFILE: return 67;
-    case ENOMEM: return 7;
+    case ENFILE:
+      return error_directory_full;
+    case ENOMEM:
+      return error_out_of_memory;
     case ENXIO:
-    case ENODEV: return 68;
-    case ENOMEDIUM: return 71;
-    case EPIPE: return 25;
+    case ENODEV:
+      return error_device_unavailable;
+    case ENOMEDIUM:
+      return error_disk_not_ready;
+    case EPIPE:
+      return error_device_fault;
     case EIO:
-    default: return 57;
+    default:
+      return error_device_io;
   }
 }

@@ -23,7 +23,7 @@ void send(const std::string& bytes) { file_write_bytes(bytes); }
 }  // namespace
 
 std::string printer_byte(int value) {
-  if (value < 0 || value > 255) raise_run_error(5);
+  if (value < 0 || value > 255) raise_run_error(error_invalid_argument);
   return std::string(1, static_cast<char>(value));
 }
 
@@ -123,7 +123,8 @@ void ask_eject(int& result) {
                                                  cp437(" Ja,   Liste ausstoßen       ")};
   show_status_line(25, notice);
   int choice = 0;
-  choice_box(26, 11, choice, title, items, 2, colors[6], colors[3], 1);
+  choice_box(26, 11, choice, title, items, 2, colors[role_menu_frame], colors[role_input_window],
+             1);
   if (choice == 1) result = 0;
   if (choice == 2) result = 1;
 }

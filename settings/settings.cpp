@@ -5,12 +5,10 @@
 
 #include <string>
 
-#include "book/book.h"
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
 #include "settings/settings_number.h"
-#include "shell/program_state.h"
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/text.h"
@@ -59,7 +57,7 @@ std::string three_numbers(int first_role) {
 
 }  // namespace
 
-void load_settings() {
+void load_settings(std::string& data_file_name, std::string& data_path) {
   file_open_input(settings_file);
   // An empty file is accepted and leaves every setting as it was.
   if (file_at_end()) {
@@ -69,11 +67,11 @@ void load_settings() {
   // Each value is stored as soon as it is read: a file that breaks off keeps those read before.
   for (int role = 1; role <= colour_role_count; ++role) colors[role] = settings_read_number();
   printer_port = file_read_item();
-  book.data_file_name = file_read_item();
+  data_file_name = file_read_item();
   mouse_setting = settings_read_number();
   mouse_speed_x = settings_read_number();
   mouse_speed_y = settings_read_number();
-  book.data_path = file_read_item();
+  data_path = file_read_item();
   palette_number = settings_read_number();
   holiday_country = settings_read_number();
   for (int entry = 1; entry <= printer_setting_count; ++entry) {
@@ -82,12 +80,12 @@ void load_settings() {
   file_close_all();
 }
 
-void save_settings() {
+void save_settings(const std::string& data_file_name, const std::string& data_path) {
   file_open_output(settings_file);
   for (int role = 1; role <= colour_role_count; ++role) write_number_line(colors[role]);
   write_text(printer_port);
   file_write_comma();
-  write_text(book.data_file_name);
+  write_text(data_file_name);
   file_write_comma();
   file_write_number(mouse_setting);
   file_write_comma();
@@ -95,7 +93,7 @@ void save_settings() {
   file_write_comma();
   file_write_number(mouse_speed_y);
   file_write_comma();
-  write_text(book.data_path);
+  write_text(data_path);
   file_write_line_end();
   file_write_number(palette_number);
   file_write_comma();
@@ -121,11 +119,13 @@ std::string country_name(int country) {
   return names[country];
 }
 
-void show_settings() {
+void show_settings(const std::string& data_path, const std::string& data_file_name,
+                   const std::string& today) {
   static const std::string fast_print = "Schnellschrift";
   static const std::string letter_quality = cp437("Schönschrift");
-  const int attribute = colors[11];
-  draw_window(26, 6, 34, 18, " Vurede Programmdaten ", colors[10], colors[11], 4, 1);
+  const int attribute = colors[role_window_inside];
+  draw_window(26, 6, 34, 18, " Vurede Programmdaten ", colors[role_window_frame],
+              colors[role_window_inside], 4, 1);
 
   std::string type_name;
   if (printer_settings[printer_type] == 1) type_name = "Laser / Tinte";
@@ -157,9 +157,9 @@ void show_settings() {
       " Farbnummern : " + three_numbers(4),
       " Farbnummern : " + three_numbers(7),
       " Farbnummern : " + three_numbers(10),
-      " Laufwerk    : " + book.data_path.substr(0, 14),
-      " Dateiname   : " + book.data_file_name,
-      " Datum       : " + today_text,
+      " Laufwerk    : " + data_path.substr(0, 14),
+      " Dateiname   : " + data_file_name,
+      " Datum       : " + today,
       " Uhrzeit     : " + two_digits(hour) + ":" + two_digits(minute) + ":" + two_digits(second),
   };
   int row = 7;

@@ -1,5 +1,6 @@
 // The user's settings, kept in "term.prt" in the working directory. The colour roles and the
-// palette live in toolkit/colors.h, the data file's name and path in book/book.h.
+// palette live in toolkit/colors.h; the data file's name and path belong to the book and come
+// as arguments.
 // printer_settings counts from 1 (element 0 is not used).
 #pragma once
 
@@ -26,14 +27,18 @@ inline constexpr int calendar_margin = 8;
 inline constexpr int laser_typeface = 9;
 inline constexpr int clock_char = 12;
 
-// Reads "term.prt" (in the working directory) into all settings; an empty file changes nothing.
-void load_settings();
-// Writes all settings to "term.prt", replacing it only once the new file is complete.
-void save_settings();
+// Reads "term.prt" (in the working directory) into all settings and the data file's name and
+// path; an empty file changes nothing.
+void load_settings(std::string& data_file_name, std::string& data_path);
+// Writes all settings and the data file's name and path to "term.prt", replacing it only once
+// the new file is complete.
+void save_settings(const std::string& data_file_name, const std::string& data_path);
 // "Deutschland" ... "Dänemark" for 1 to 6, "" for any other value.
 std::string country_name(int country);
-// Draws the parameter screen "Vurede Programmdaten" and returns without waiting.
-void show_settings();
+// Draws the parameter screen "Vurede Programmdaten" with the data file's path and name and
+// `today` (DD.MM.YYYY), and returns without waiting.
+void show_settings(const std::string& data_path, const std::string& data_file_name,
+                   const std::string& today);
 // Reads only the twelve colour roles, the first items of "term.prt"; for the programs that take
 // nothing else from the file. Needs neither the book nor the shell.
 void load_colour_roles();

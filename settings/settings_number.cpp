@@ -54,7 +54,7 @@ int settings_number_from_item(const std::string& item) {
       break;
     }
   }
-  if (!any_digit) raise_run_error(5);
+  if (!any_digit) raise_run_error(error_invalid_argument);
   long exponent = 0;
   if (i < end && (item[i] == 'E' || item[i] == 'e' || item[i] == 'D' || item[i] == 'd')) {
     ++i;
@@ -63,20 +63,20 @@ int settings_number_from_item(const std::string& item) {
       exponent_negative = item[i] == '-';
       ++i;
     }
-    if (i == end || !is_digit(item[i])) raise_run_error(5);
+    if (i == end || !is_digit(item[i])) raise_run_error(error_invalid_argument);
     for (; i < end && is_digit(item[i]); ++i) {
       // Saturates: any exponent this large over- or underflows a 16-bit number anyway.
       if (exponent < 1000000) exponent = exponent * 10 + (item[i] - '0');
     }
     if (exponent_negative) exponent = -exponent;
   }
-  if (i != end) raise_run_error(5);
+  if (i != end) raise_run_error(error_invalid_argument);
   if (!seen_nonzero) return 0;
 
   // The decimal magnitude decides before any conversion: 10^5 and more never fits, below 0.1
   // always rounds to 0, so the conversion below only sees ordinary values.
   const long magnitude = (integer_digits > 0 ? integer_digits : -zeros_after_point) + exponent;
-  if (magnitude > 5) raise_run_error(6);
+  if (magnitude > 5) raise_run_error(error_overflow);
   if (magnitude < 0) return 0;
 
   std::string text = mantissa;
@@ -84,12 +84,12 @@ int settings_number_from_item(const std::string& item) {
   // The program never changes LC_NUMERIC, so strtod reads the point as the decimal point.
   char* parsed_to = nullptr;
   double value = std::strtod(text.c_str(), &parsed_to);
-  if (parsed_to != text.c_str() + text.size()) raise_run_error(5);
+  if (parsed_to != text.c_str() + text.size()) raise_run_error(error_invalid_argument);
   if (negative) value = -value;
   // Integer settings take the nearest integer, halves going to the even neighbour, as the old
   // program's conversion did.
   const long rounded = round_half_even(value);
-  if (rounded < -32768 || rounded > 32767) raise_run_error(6);
+  if (rounded < -32768 || rounded > 32767) raise_run_error(error_overflow);
   return static_cast<int>(rounded);
 }
 

@@ -39,12 +39,15 @@ void change() {
   int position = 1;
   browse_records(position, today_text);
 }
-void day_month() { day_month_search(today_text); }
+void day_month() { day_month_search(today_text, last_search_day, last_search_month); }
 void search() { menu_search(today_text); }
 void perpetual() { perpetual_calendar(today_text); }
+void weekday() { weekday_dialog(today_text); }
+void save_parameters() { save_settings(book.data_file_name, book.data_path); }
+void load_parameters() { load_settings(book.data_file_name, book.data_path); }
 void clock_command() { clock_screen(printer_settings[clock_char]); }
 void view_settings() {
-  show_settings();
+  show_settings(book.data_path, book.data_file_name, today_text);
   read_key();
 }
 
@@ -75,12 +78,12 @@ const MenuCommand dispatch_table[] = {
     {2, 6, clear_dialog},        // Speicher löschen
     {3, 1, nullptr},             // Monatskalender
     {3, 2, nullptr},             // Notizkalender
-    {3, 3, weekday_dialog},      // Wochentag
+    {3, 3, weekday},             // Wochentag
     {3, 4, perpetual},           // Ewiger Kalender
     {3, 5, clock_command},       // Uhr
     {3, 6, nullptr},             // Druckerliste
-    {4, 1, save_settings},       // Speichern Parameter
-    {4, 2, load_settings},       // Laden Parameter
+    {4, 1, save_parameters},     // Speichern Parameter
+    {4, 2, load_parameters},     // Laden Parameter
     {4, 3, view_settings},       // Parameter anschauen
     {4, 4, dos_shell},           // Ins Dos gehen
     {4, 5, help_from_menu},      // Hilfsmodul aufrufen

@@ -7,7 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "settings/settings.h"
-#include "shell/header_box.h"
+#include "toolkit/header_box.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
@@ -82,16 +82,18 @@ void handle_error(int error_number) {
   file_close_all();
   // The failed command may have left saved rectangles behind; the next pass redraws everything.
   clear_region_stack();
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   draw_header_box();
-  draw_window(18, 6, 46, 5, frame_title, colors[10], colors[11], 4, 1);
-  put_text(20, 7, alarm, colors[12]);
-  put_text(31, 9, number_label + number_text(error_number), colors[12]);
-  draw_window(1, 15, 80, 3, description_title, colors[10], colors[11], 1, 1);
+  draw_window(18, 6, 46, 5, frame_title, colors[role_window_frame], colors[role_window_inside], 4,
+              1);
+  put_text(20, 7, alarm, colors[role_error_messages]);
+  put_text(31, 9, number_label + number_text(error_number), colors[role_error_messages]);
+  draw_window(1, 15, 80, 3, description_title, colors[role_window_frame],
+              colors[role_window_inside], 1, 1);
   show_centered(16, error_description(error_number));
   message_box(box_title, box_lines, 2, 25);
   file_close_all();
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   set_mouse_enabled(mouse_setting);
   set_mouse_speed(mouse_speed_x, mouse_speed_y);
 }

@@ -22,7 +22,9 @@
 #include "shell/modules.h"
 #include "shell/program_state.h"
 #include "shell/rescue.h"
+#include "shell/usage.h"
 #include "toolkit/colors.h"
+#include "toolkit/help.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/menu.h"
 #include "toolkit/text.h"
@@ -65,7 +67,8 @@ const std::string& menu_exit_keys() {
 }
 
 void draw_info_window() {
-  draw_window(28, 14, 30, 10, " Programm - Info ", colors[10], colors[11], 4, 1);
+  draw_window(28, 14, 30, 10, " Programm - Info ", colors[role_window_frame],
+              colors[role_window_inside], 4, 1);
   // One reading of the clock for both time lines: the window is a snapshot of the pass.
   const std::string now = dos_time_text();
   const std::string lines[8][2] = {
@@ -79,7 +82,7 @@ void draw_info_window() {
       {" Dateiname: ", book.data_file_name},
   };
   for (int i = 0; i < 8; ++i) {
-    put_text(31, 15 + i, lines[i][0] + pad_right(lines[i][1], 12), colors[11]);
+    put_text(31, 15 + i, lines[i][0] + pad_right(lines[i][1], 12), colors[role_window_inside]);
   }
 }
 
@@ -87,9 +90,9 @@ void title_screen() {
   static const std::string product = cp437("  Z E I T P L A N O R D N E R E I  ");
   static const std::string prompt =
       cp437(" Zur Weitergabe an das Hauptmenü bitte eine Taste drücken ! ");
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   show_status_line(1, "     Version  5.0      ");
-  draw_window(4, 4, 74, 7, "", colors[10], colors[11], 1, 1);
+  draw_window(4, 4, 74, 7, "", colors[role_window_frame], colors[role_window_inside], 1, 1);
   show_centered(6, product);
   show_centered(8, product);
   input_pause(3000);
@@ -108,13 +111,15 @@ void prepare_toolkit() {
   set_toolkit_defaults();
   set_menu_defaults();
   enable_bright_backgrounds();
+  // F1 in a dialog of the toolkit or of a subsystem starts the help viewer.
+  set_help_hook(run_help_module);
 }
 
 // load_settings; when it fails, the error screen and the main menu are drawn in the standard
 // palette rather than in the roles of a missing or broken file (all 0: black on black).
 void load_settings_at_start() {
   try {
-    load_settings();
+    load_settings(book.data_file_name, book.data_path);
   } catch (const RunError&) {
     apply_palette(mono_display != 0 ? 7 : 1);
     throw;
@@ -199,7 +204,7 @@ std::string date_text() {
 }
 
 void draw_main_screen() {
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   today_text = date_text();
   apply_colour_roles();
   set_pulldown_style(3);
@@ -220,6 +225,7 @@ void main_loop_pass() {
 }
 
 int vurede_main(int argc, char** argv) {
+  if (print_usage_if_asked(argc, argv)) return 0;
   std::string refusal;
   if (!term_start(refusal)) {
     std::fprintf(stderr, "%s\n", refusal.c_str());

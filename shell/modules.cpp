@@ -56,12 +56,6 @@ void run_help_module() {
   set_mouse_speed(mouse_speed_x, mouse_speed_y);
 }
 
-void help_from_dialog() {
-  save_region(1, 1, 80, 25);
-  run_help_module();
-  restore_region(1, 1, 80, 25);
-}
-
 void help_from_menu() {
   static const std::string title = cp437(" { Hilfsfunktion laden } ");
   static const std::vector<std::string> items = {cp437(" Modul laden - Daten sind gesichert ! "),
@@ -71,7 +65,7 @@ void help_from_menu() {
     return;
   }
   int choice = 0;
-  choice_box(8, 8, choice, title, items, 2, colors[6], colors[3], 1);
+  choice_box(8, 8, choice, title, items, 2, colors[role_menu_frame], colors[role_input_window], 1);
   if (choice == 1) run_help_module();
   if (choice == 2) {
     // The user may still cancel the save; the viewer starts all the same.
@@ -96,8 +90,9 @@ void dos_shell() {
 void start_installation() {
   const std::string module = program_directory() + "/inst.chn";
   struct stat info {};
-  if (stat(module.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) raise_run_error(53);
-  if (access(module.c_str(), X_OK) != 0) raise_run_error(75);
+  if (stat(module.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    raise_run_error(error_file_not_found);
+  if (access(module.c_str(), X_OK) != 0) raise_run_error(error_access_denied);
   // The hand-over ends the book in memory: a changed book is offered for saving first.
   if (book.book_modified == 1) {
     const int answer = ask_save_changes();
@@ -110,7 +105,7 @@ void start_installation() {
   // Only a failed exec comes back: the program goes on with its book.
   chain_return = 0;
   unsetenv(chain_variable);
-  raise_run_error(57);
+  raise_run_error(error_device_io);
 }
 
 int take_chain_return() {

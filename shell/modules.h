@@ -4,12 +4,9 @@
 #pragma once
 
 // Runs the help viewer "nachsehen" from the program directory and waits for it; then hands the
-// mouse settings to the toolkit again. Neither saves nor redraws the screen.
+// mouse settings to the toolkit again. Neither saves nor redraws the screen. The help hook of the
+// toolkit (toolkit/help.h), set at start-up, so that F1 in a dialog runs it.
 void run_help_module();
-
-// F1 of a dialog that wants its screen back: saves the whole screen, runs the help viewer and
-// restores the screen; the dialog goes on where it was.
-void help_from_dialog();
 
 // "Hilfsmodul aufrufen" and F1 in the main menu: with records in memory it first offers to save.
 void help_from_menu();

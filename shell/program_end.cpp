@@ -14,7 +14,7 @@
 #include "platform/terminal.h"
 #include "printing/printer.h"
 #include "settings/settings.h"
-#include "shell/header_box.h"
+#include "toolkit/header_box.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
@@ -27,7 +27,8 @@ int ask_save_changes() {
       cp437(" Programmende ohne aktuelle Datei zu sichern "),
       cp437(" Zurück ins Hauptprogramm                    ")};
   int choice = 0;
-  choice_box(18, 10, choice, title, items, 3, colors[6], colors[3], 0);
+  choice_box(18, 10, choice, title, items, 3, colors[role_menu_frame], colors[role_input_window],
+             0);
   if (choice == 1) return 1;
   if (choice == 2) return 0;
   return 2;
@@ -50,12 +51,13 @@ void end_program() {
   static const std::vector<std::string> items = {cp437(" Ende des Programmes mit Druckerreset "),
                                                  cp437(" Programmende  ohne Druckerreset      "),
                                                  cp437(" Zurück ins Hauptprogramm             ")};
-  fill_background(1, 15, colors[1]);
+  fill_background(1, 15, colors[role_background]);
   draw_header_box();
   int choice = 0;
-  choice_box(20, 10, choice, title, items, 3, colors[6], colors[3], 0);
+  choice_box(20, 10, choice, title, items, 3, colors[role_menu_frame], colors[role_input_window],
+             0);
   if (choice != 1 && choice != 2) {
-    fill_background(1, 25, colors[1]);
+    fill_background(1, 25, colors[role_background]);
     return;
   }
   // A printer that is not ready raises its run-time error here; the handler reports it and the

@@ -169,8 +169,9 @@ void show_insert_new_page() {
 }
 
 void show_printing() {
-  draw_window(25, 13, 33, 3, " Drucker ", colors[10], colors[11], 4, 1);
-  clear_window_rows(25, 13, 33, 2, 1, 1, colors[6]);
+  draw_window(25, 13, 33, 3, " Drucker ", colors[role_window_frame], colors[role_window_inside], 4,
+              1);
+  clear_window_rows(25, 13, 33, 2, 1, 1, colors[role_menu_frame]);
   show_centered(14, " Es wird gedruckt ! ");
 }
 

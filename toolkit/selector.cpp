@@ -147,7 +147,9 @@ void enter_mask_directory(const std::string& mask) {
   try {
     dosfs_change_directory(drive + directory);
   } catch (const RunError& error) {
-    if (error.number != 53 && error.number != 64 && error.number != 71) throw;
+    if (error.number != error_file_not_found && error.number != error_bad_file_name &&
+        error.number != error_disk_not_ready)
+      throw;
   }
 }
 
@@ -267,7 +269,7 @@ std::string current_directory() {
     try {
       return dosfs_current_directory(dosfs_current_drive());
     } catch (const RunError& error) {
-      if (error.number != 71) throw;
+      if (error.number != error_disk_not_ready) throw;
     }
     std::string letter = "c";
     std::string last_key;
@@ -349,7 +351,7 @@ int path_matches_files(const std::string& path) {
   try {
     return dosfs_find(with_all_files(path), 0).empty() ? 0 : 1;
   } catch (const RunError& error) {
-    if (error.number == 71) return 0;
+    if (error.number == error_disk_not_ready) return 0;
     throw;
   }
 }
@@ -371,7 +373,9 @@ int apply_path_entry(const std::string& entry, std::string& full_path, std::stri
         directory_found = true;
         break;
       } catch (const RunError& error) {
-        if (error.number != 53 && error.number != 64 && error.number != 71) throw;
+        if (error.number != error_file_not_found && error.number != error_bad_file_name &&
+            error.number != error_disk_not_ready)
+          throw;
       }
     }
   }

@@ -4,28 +4,15 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/cp437.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "platform/window_tools.h"
 #include "toolkit/colors.h"
 #include "toolkit/text.h"
 
 int mono_display = 0;
 
 namespace {
-
-// Border styles 1 to 8: top-left, top-right, bottom-left, bottom-right, horizontal, vertical.
-const std::array<std::string, 9> border_styles = {
-    "",
-    cp437("╓╖╙╜─║"),
-    cp437("╒╕╘╛═│"),
-    cp437("┌┐└┘─│"),
-    cp437("╔╗╚╝═║"),
-    cp437("******"),
-    cp437("++++++"),
-    cp437("≡≡≡≡≡≡"),
-    cp437("■■■■■■"),
-};
 
 constexpr int region_buffer_cells = 4000;
 constexpr int region_entries = 10;
@@ -69,8 +56,8 @@ void put_text(int column, int row, const std::string& text, int attribute) {
 
 void draw_window(int left, int top, int width, int height, const std::string& title,
                  int frame_attribute, int fill_attribute, int style, int shadow) {
-  const std::string& border =
-      border_styles[static_cast<size_t>(style >= 1 && style <= 8 ? style : 1)];
+  // The same eight styles as the window tools of the small programs.
+  const std::string& border = frame_characters(style >= 1 && style <= 8 ? style : 1);
   std::string horizontal(static_cast<size_t>(width > 2 ? width - 2 : 0), border[4]);
   put_text(left, top, border[0] + horizontal + border[1], frame_attribute);
   if (!title.empty()) {
@@ -149,11 +136,11 @@ void fill_background(int first_row, int last_row, int attribute) {
 
 void show_centered(int row, const std::string& text) {
   int r = round_to_column(static_cast<double>(text.size()) / 2.0);
-  put_text(41 - r, row, text, colors[4]);
+  put_text(41 - r, row, text, colors[role_status_line]);
 }
 
 void show_status_line(int row, const std::string& text) {
-  put_text(1, row, std::string(80, ' '), colors[2]);
+  put_text(1, row, std::string(80, ' '), colors[role_input_zones]);
   show_centered(row, text);
 }
 

@@ -10,12 +10,11 @@
 #include "book/entry.h"
 #include "book/search.h"
 #include "book/sort.h"
-#include "calendar/day_search.h"
 #include "platform/cp437.h"
 #include "platform/input.h"
 #include "platform/screen.h"
-#include "shell/program_state.h"
 #include "toolkit/colors.h"
+#include "toolkit/help.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/text.h"
 #include "toolkit/window.h"
@@ -36,12 +35,14 @@ AppointmentRecord make_record(const std::string& day, const std::string& month,
 
 void fill_book(const std::vector<AppointmentRecord>& records) {
   book.record_count = 0;
-  for (const auto& record : records) book.records[static_cast<size_t>(++book.record_count)] = record;
+  for (const auto& record : records)
+    book.records[static_cast<size_t>(++book.record_count)] = record;
 }
 
 std::string screen_text(int column, int row, int length) {
   std::string text;
-  for (int i = 0; i < length; ++i) text.push_back(static_cast<char>(screen_cell(column + i, row).character));
+  for (int i = 0; i < length; ++i)
+    text.push_back(static_cast<char>(screen_cell(column + i, row).character));
   return text;
 }
 
@@ -66,8 +67,6 @@ class Appointments : public ::testing::Test {
     clear_region_stack();
     screen_clear();
     apply_palette(1);
-    last_search_day.clear();
-    last_search_month.clear();
   }
   void TearDown() override {
     EXPECT_EQ(input_script_remaining(), 0u) << "keys left unread";
@@ -83,12 +82,24 @@ TEST(DateTest, RulesInAGivenYear) {
     bool valid;
   };
   const Case cases[] = {
-      {"29", "02", 2024, true},  {"29", "02", 2026, false}, {"30", "02", 2024, false},
-      {"28", "02", 2026, true},  {"31", "04", 2026, false}, {"30", "04", 2026, true},
-      {"31", "05", 2026, true},  {"32", "05", 2026, false}, {"01", "13", 2026, false},
-      {"01", "00", 2026, false}, {"", "", 2026, false},     {"00", "05", 2026, true},
-      {"", "05", 2026, true},    {"-3", "02", 2026, true},  {"5", "-1", 2026, true},
-      {"1.", "3", 2026, true},   {"31", "12", 2026, true},  {"31", "11", 2026, false},
+      {"29", "02", 2024, true},
+      {"29", "02", 2026, false},
+      {"30", "02", 2024, false},
+      {"28", "02", 2026, true},
+      {"31", "04", 2026, false},
+      {"30", "04", 2026, true},
+      {"31", "05", 2026, true},
+      {"32", "05", 2026, false},
+      {"01", "13", 2026, false},
+      {"01", "00", 2026, false},
+      {"", "", 2026, false},
+      {"00", "05", 2026, true},
+      {"", "05", 2026, true},
+      {"-3", "02", 2026, true},
+      {"5", "-1", 2026, true},
+      {"1.", "3", 2026, true},
+      {"31", "12", 2026, true},
+      {"31", "11", 2026, false},
       // 1900 is divisible by 4: records have no year, so the simple rule is the one kept.
       {"29", "02", 1900, true},
   };
@@ -105,8 +116,11 @@ TEST(DateTest, NormalisationAndValues) {
     const char* day_after;
     const char* month_after;
   };
-  const Case cases[] = {{"5", "3", "05", "03"}, {"12", "11", "12", "11"}, {" 5", "3 ", "5", "3"},
-                        {"", "", "", ""},       {"-", "1", "0-", "01"}};
+  const Case cases[] = {{"5", "3", "05", "03"},
+                        {"12", "11", "12", "11"},
+                        {" 5", "3 ", "5", "3"},
+                        {"", "", "", ""},
+                        {"-", "1", "0-", "01"}};
   for (const auto& c : cases) {
     std::string day = c.day, month = c.month;
     normalise_day_month(day, month);
@@ -127,9 +141,11 @@ TEST(SortTest, FieldsAndTieBreakers) {
     std::vector<std::string> order;  // day.month of each record afterwards
   };
   const std::vector<Case> cases = {
-      {2, {make_record("24", "12", ""), make_record("01", "01", ""), make_record("05", "01", "")},
+      {2,
+       {make_record("24", "12", ""), make_record("01", "01", ""), make_record("05", "01", "")},
        {"01.01", "05.01", "24.12"}},
-      {1, {make_record("05", "03", ""), make_record("05", "01", ""), make_record("01", "12", "")},
+      {1,
+       {make_record("05", "03", ""), make_record("05", "01", ""), make_record("01", "12", "")},
        {"01.12", "05.01", "05.03"}},
       // Empty first, then capitals, then small letters; umlauts after z; equal lines by month.
       {3,
@@ -232,7 +248,12 @@ TEST_F(Appointments, MenuSearchContinuesAndStops) {
 TEST_F(Appointments, EntryOfThreeRecordsThenCancel) {
   Keys keys;
   for (const char* line : {"Zahnarzt", "Kino", "Geburtstag"}) {
-    keys = join({keys, typed("5"), {key_return}, typed("3"), {key_return}, typed(line),
+    keys = join({keys,
+                 typed("5"),
+                 {key_return},
+                 typed("3"),
+                 {key_return},
+                 typed(line),
                  {key_ctrl_return, "w"}});
   }
   keys = join({keys, typed("9"), {key_esc}});
@@ -262,8 +283,12 @@ TEST_F(Appointments, EntryChoicesAndTheFullBook) {
   EXPECT_EQ(book.record_count, 0);
 
   // An invalid date keeps the slot and the values; "wiederholen", then ESC at the choice keeps it.
-  input_script_keys(join({{key_down}, typed("2"), {key_ctrl_return, "x"},  // 01.22 is refused
-                          {key_down}, typed("1"), {key_ctrl_return, "e"},
+  input_script_keys(join({{key_down},
+                          typed("2"),
+                          {key_ctrl_return, "x"},  // 01.22 is refused
+                          {key_down},
+                          typed("1"),
+                          {key_ctrl_return, "e"},
                           {key_ctrl_return, key_esc}}));
   enter_records("20.12.2026", "01", "02");
   ASSERT_EQ(book.record_count, 1);
@@ -278,7 +303,9 @@ TEST_F(Appointments, EntryChoicesAndTheFullBook) {
 }
 
 TEST_F(Appointments, EntryRefusesTheDoubleQuote) {
-  input_script_keys(join({{key_ctrl_home, key_down}, {key_down}, typed("a\"b"),
+  input_script_keys(join({{key_ctrl_home, key_down},
+                          {key_down},
+                          typed("a\"b"),
                           {key_ctrl_return, "\x81" /* ü: Übernahme */}}));
   enter_records("20.12.2026", "01", "02");
   ASSERT_EQ(book.record_count, 1);
@@ -308,9 +335,8 @@ TEST_F(Appointments, BrowserPositionKeys) {
     int position;
   };
   const std::vector<Case> cases = {
-      {20, {key_right}, 1},  {5, {key_left}, 25},   {25, {"+"}, 1},       {1, {"-"}, 25},
-      {1, {key_up}, 2},      {1, {key_return}, 2},  {3, {key_down}, 2},   {12, {"/"}, 2},
-      {15, {"*"}, 25},       {40, {}, 1},
+      {20, {key_right}, 1}, {5, {key_left}, 25}, {25, {"+"}, 1}, {1, {"-"}, 25},  {1, {key_up}, 2},
+      {1, {key_return}, 2}, {3, {key_down}, 2},  {12, {"/"}, 2}, {15, {"*"}, 25}, {40, {}, 1},
   };
   for (const auto& c : cases) {
     fill_book(records);
@@ -325,7 +351,8 @@ TEST_F(Appointments, BrowserPositionKeys) {
 TEST_F(Appointments, BrowserMarkedViewSteps) {
   std::vector<AppointmentRecord> records;
   for (int i = 1; i <= 10; ++i) {
-    records.push_back(make_record("01", "01", "R" + std::to_string(i), i == 3 || i == 7 ? "#" : ""));
+    records.push_back(
+        make_record("01", "01", "R" + std::to_string(i), i == 3 || i == 7 ? "#" : ""));
   }
   struct Case {
     Keys keys;
@@ -432,11 +459,11 @@ TEST_F(Appointments, ScreensOfTheFormTheRecordWindowAndTheBrowser) {
   for (int row : {8, 10, 12, 14}) {
     EXPECT_EQ(screen_text(23, row, 4), std::to_string((row - 6) / 2) + ".: ") << row;
     // Every field is an input zone: its first and its 51st cell.
-    EXPECT_EQ(screen_cell(27, row).attribute, colors[2]) << row;
-    EXPECT_EQ(screen_cell(77, row).attribute, colors[2]) << row;
+    EXPECT_EQ(screen_cell(27, row).attribute, colors[role_input_zones]) << row;
+    EXPECT_EQ(screen_cell(77, row).attribute, colors[role_input_zones]) << row;
   }
-  EXPECT_EQ(screen_cell(9, 8).attribute, colors[2]);
-  EXPECT_EQ(screen_cell(19, 8).attribute, colors[2]);
+  EXPECT_EQ(screen_cell(9, 8).attribute, colors[role_input_zones]);
+  EXPECT_EQ(screen_cell(19, 8).attribute, colors[role_input_zones]);
   EXPECT_NE(row_text(1).find("   Nr.:  1       Vallek Software    "), std::string::npos);
   EXPECT_NE(row_text(2).find(std::string(38, ' ') + "Datum : 20.12.2026  "), std::string::npos);
   EXPECT_NE(row_text(25).find(" Abbruchmit ESC         Editor verlassen mit CTRL Return "),
@@ -452,18 +479,18 @@ TEST_F(Appointments, ScreensOfTheFormTheRecordWindowAndTheBrowser) {
   EXPECT_NE(screen_text(2, 7, 78).find(" Vuredee abbilden "), std::string::npos);
   EXPECT_EQ(screen_text(3, 8, 29), "Tag : 05 Mon.: 03   1.: Zahna");
   EXPECT_EQ(screen_text(23, 14, 57), pad_right("4.: Ende", 56) + cp437("║"));
-  EXPECT_EQ(screen_cell(3, 8).attribute, colors[2]);
-  EXPECT_EQ(screen_cell(77, 14).attribute, colors[2]);
+  EXPECT_EQ(screen_cell(3, 8).attribute, colors[role_input_zones]);
+  EXPECT_EQ(screen_cell(77, 14).attribute, colors[role_input_zones]);
 
-  // The browser at a marked record, then F1 (no help viewer beside the tests: its notice, a
-  // key) and the two rows it writes again.
+  // The browser at a marked record, then F1 (a help that waits for a key) and the two rows it
+  // writes again.
   fill_book({make_record("05", "03", "Zahnarzt"), make_record("24", "12", "Heiligabend", "#")});
   int position = 2;
   input_script_keys({});
   run_until_keys_run_out([&position] { browse_records(position, "20.12.2026"); });
   EXPECT_EQ(screen_text(35, 19, 1), cp437("╔"));
   EXPECT_EQ(screen_text(36, 20, 10), " Marke : #");
-  EXPECT_EQ(screen_cell(36, 20).attribute, colors[10]);
+  EXPECT_EQ(screen_cell(36, 20).attribute, colors[role_window_frame]);
   EXPECT_EQ(screen_text(27, 8, 11), "Heiligabend");
   EXPECT_NE(row_text(1).find("   Nr.:  2       Vallek Software    "), std::string::npos);
   EXPECT_NE(row_text(2).find(std::string(32, ' ') + "Datum : 20.12.2026  "), std::string::npos);
@@ -475,8 +502,11 @@ TEST_F(Appointments, ScreensOfTheFormTheRecordWindowAndTheBrowser) {
   EXPECT_NE(row_text(25).find(cp437("      alle Datensätze                 Nr.:    2          "
                                     "Gesamtzahl :  2      ")),
             std::string::npos);
+  // A help that waits for one key, as the viewer's notice does.
+  set_help_hook([] { read_key(); });
   input_script_keys({key_f1, "x"});
   run_until_keys_run_out([&position] { browse_records(position, "20.12.2026"); });
+  set_help_hook(nullptr);
   EXPECT_EQ(position, 2);
   EXPECT_NE(row_text(2).find(std::string(38, ' ') + "Datum : 20.12.2026  "), std::string::npos);
   EXPECT_EQ(row_text(23).substr(0, 30), cp437(" [F4 Alle Datensätze anzeigen]"));
@@ -502,17 +532,16 @@ TEST_F(Appointments, WorkingSignsOfTheSortAndOfDeletingTheMarked) {
     EXPECT_EQ(book.records[1].entry1, "B");
     EXPECT_EQ(screen_text(22, 12, 35), "        Es wird sortiert !        {");
     EXPECT_EQ(screen_text(57, 12, 3), cp437(c.sign) + "}");
-    EXPECT_EQ(screen_cell(57, 12).attribute, colors[12]);
+    EXPECT_EQ(screen_cell(57, 12).attribute, colors[role_error_messages]);
   }
 
   fill_book({make_record("01", "01", "A", "#"), make_record("02", "01", "B")});
   screen_clear();
   delete_marked_records();
   EXPECT_EQ(screen_text(1, 25, 80),
-            pad_right(cp437("    Markierte Datensätze werden gelöscht !"), 74) +
-                cp437("║║║   "));
-  EXPECT_EQ(screen_cell(1, 25).attribute, colors[12]);
-  EXPECT_EQ(screen_cell(75, 25).attribute, colors[12]);
+            pad_right(cp437("    Markierte Datensätze werden gelöscht !"), 74) + cp437("║║║   "));
+  EXPECT_EQ(screen_cell(1, 25).attribute, colors[role_error_messages]);
+  EXPECT_EQ(screen_cell(75, 25).attribute, colors[role_error_messages]);
 }
 
 TEST_F(Appointments, BrowserClearsMarksAndSearchesFromTheFirstRecord) {
@@ -525,11 +554,11 @@ TEST_F(Appointments, BrowserClearsMarksAndSearchesFromTheFirstRecord) {
     int marked;  // marks left
   };
   const std::vector<Case> cases = {
-      {{key_f10, key_return}, 3, 2},                            // " Satz nicht löschen   "
-      {{key_f10, key_esc}, 3, 2},                               // ESC: nothing
+      {{key_f10, key_return}, 3, 2},                                // " Satz nicht löschen   "
+      {{key_f10, key_esc}, 3, 2},                                   // ESC: nothing
       {{key_f10, key_down, key_down, key_down, key_return}, 1, 0},  // " Löschen Markierungen "
-      {join({{key_f6}, typed("c"), {key_return}}), 3, 2},      // found from record 1 on
-      {join({{key_f6}, typed("xyz"), {key_return}}), 1, 2},    // nothing found: record 1
+      {join({{key_f6}, typed("c"), {key_return}}), 3, 2},           // found from record 1 on
+      {join({{key_f6}, typed("xyz"), {key_return}}), 1, 2},         // nothing found: record 1
       {{key_f6, key_esc}, 1, 2},
   };
   for (const Case& c : cases) {
@@ -548,35 +577,6 @@ TEST_F(Appointments, BrowserClearsMarksAndSearchesFromTheFirstRecord) {
     EXPECT_EQ(book.record_count, 3);
     EXPECT_EQ(book.book_modified, 0) << "marks and searches leave the book unchanged";
   }
-}
-
-TEST_F(Appointments, DayMonthSearch) {
-  fill_book({make_record("05", "03", "Erster"), make_record("05", "03", "Zweiter")});
-  // Found: the browser opens at the first of the two.
-  // The fields hold today's date; typing overwrites it.
-  input_script_keys(join({typed("05"), {key_return}, typed("03"), {key_ctrl_return, key_esc}}));
-  day_month_search("20.12.2026");
-  EXPECT_EQ(screen_text(27, 8, 6), "Erster");
-  EXPECT_EQ(last_search_day, "05");
-  EXPECT_EQ(last_search_month, "03");
-
-  // Not found: the choice leads into the entry form preset with the date searched.
-  book.book_modified = 0;
-  input_script_keys(join({typed("24"), {key_return}, typed("12"), {key_ctrl_return, "d"},
-                          {key_down, key_down}, typed("Heiligabend"), {key_ctrl_return, "\x81"}}));
-  day_month_search("20.12.2026");
-  ASSERT_EQ(book.record_count, 3);
-  EXPECT_EQ(book.records[3].day, "24");
-  EXPECT_EQ(book.records[3].month, "12");
-  EXPECT_EQ(book.records[3].entry1, "Heiligabend");
-  EXPECT_EQ(last_search_day, "24");
-
-  // ESC searches nothing but counts as opening the search.
-  book.book_modified = 0;
-  input_script_keys({key_esc});
-  day_month_search("20.12.2026");
-  EXPECT_EQ(book.book_modified, 1);
-  EXPECT_EQ(last_search_day, "24");
 }
 
 }  // namespace

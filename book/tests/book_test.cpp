@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "book/tests/temp_drive.h"
+#include "tests/support/temp_drive.h"
 #include "platform/cp437.h"
 #include "platform/input.h"
 #include "platform/run_error.h"

@@ -4,12 +4,12 @@
 #include <set>
 
 #include "platform/cp437.h"
-#include "shell/tests/shell_test_support.h"
+#include "book/tests/book_fixture.h"
 #include "toolkit/selector.h"
 
 namespace {
 
-using shell_test::ShellTest;
+using book_test::BookScreenTest;
 namespace fs = std::filesystem;
 
 const std::string record_line = "\"05\",\"12\",\"Zahnarzt\",\"\",\"\",\"\"\r\n\"\"\r\n";
@@ -17,7 +17,7 @@ const std::string record_line = "\"05\",\"12\",\"Zahnarzt\",\"\",\"\",\"\"\r\n\"
 bool screen_shows(const std::string& utf8) {
   const std::string text = cp437(utf8);
   for (int row = 1; row <= 25; ++row) {
-    if (shell_test::row_text(row).find(text) != std::string::npos) return true;
+    if (book_test::row_text(row).find(text) != std::string::npos) return true;
   }
   return false;
 }
@@ -47,7 +47,7 @@ TEST(DriveLetter, AToEOnly) {
   EXPECT_EQ(drive_letter(-1), "");
 }
 
-TEST_F(ShellTest, SaveRefusesAnEmptyBook) {
+TEST_F(BookScreenTest, SaveRefusesAnEmptyBook) {
   book.data_file_name = "plan";
   input_script_keys({});
   EXPECT_THROW(save_dialog(), InputExhausted);
@@ -57,24 +57,24 @@ TEST_F(ShellTest, SaveRefusesAnEmptyBook) {
   EXPECT_FALSE(fs::exists(c_root / "plan.dat"));
 }
 
-TEST_F(ShellTest, SaveTwiceKeepsTheFirstAsBackup) {
+TEST_F(BookScreenTest, SaveTwiceKeepsTheFirstAsBackup) {
   add_record("05", "12", "Zahnarzt");
   input_script_keys({"p", "l", "a", "n", key_return});
   save_dialog();
   EXPECT_EQ(book.data_file_name, "plan");
-  EXPECT_EQ(shell_test::read_file(c_root / "plan.dat"), record_line);
+  EXPECT_EQ(book_test::read_file(c_root / "plan.dat"), record_line);
   EXPECT_FALSE(fs::exists(c_root / "plan.bak"));
   EXPECT_NE(
-      shell_test::row_text(25).find(std::string(12, ' ') + "C:\\plan.dat" + std::string(12, ' ')),
+      book_test::row_text(25).find(std::string(12, ' ') + "C:\\plan.dat" + std::string(12, ' ')),
       std::string::npos);
   add_record("06", "12", "Friseur");
   input_script_keys({key_return});
   save_dialog();
-  EXPECT_EQ(shell_test::read_file(c_root / "plan.bak"), record_line);
-  EXPECT_EQ(shell_test::read_file(c_root / "plan.dat").size(), 2 * record_line.size() - 1);
+  EXPECT_EQ(book_test::read_file(c_root / "plan.bak"), record_line);
+  EXPECT_EQ(book_test::read_file(c_root / "plan.dat").size(), 2 * record_line.size() - 1);
 }
 
-TEST_F(ShellTest, SaveEscKeepsTheTypedNameAndWritesNothing) {
+TEST_F(BookScreenTest, SaveEscKeepsTheTypedNameAndWritesNothing) {
   add_record("05", "12", "Zahnarzt");
   book.data_file_name = "alt";
   input_script_keys({"n", "e", "u", key_esc});
@@ -83,7 +83,7 @@ TEST_F(ShellTest, SaveEscKeepsTheTypedNameAndWritesNothing) {
   EXPECT_TRUE(fs::is_empty(c_root));
 }
 
-TEST_F(ShellTest, SaveNameRefusesTheDoubleQuote) {
+TEST_F(BookScreenTest, SaveNameRefusesTheDoubleQuote) {
   add_record("05", "12", "Zahnarzt");
   input_script_keys({"a", "\"", "b", key_return});
   save_dialog();
@@ -91,7 +91,7 @@ TEST_F(ShellTest, SaveNameRefusesTheDoubleQuote) {
   EXPECT_TRUE(fs::exists(c_root / "ab.dat"));
 }
 
-TEST_F(ShellTest, PathDialogCases) {
+TEST_F(BookScreenTest, PathDialogCases) {
   fs::create_directories(c_root / "tmp");
   fs::create_directories(c_root / "daten");
   struct Case {
@@ -124,7 +124,7 @@ TEST_F(ShellTest, PathDialogCases) {
   }
 }
 
-TEST_F(ShellTest, PathDialogShowsDriveAndDirectory) {
+TEST_F(BookScreenTest, PathDialogShowsDriveAndDirectory) {
   fs::create_directories(c_root / "daten");
   dosfs_change_directory("C:\\DATEN");
   input_script_keys({});
@@ -132,28 +132,28 @@ TEST_F(ShellTest, PathDialogShowsDriveAndDirectory) {
   EXPECT_TRUE(screen_shows(" Aktuelles Laufwerk : C     Aktuelles Verzeichnis : DATEN "));
 }
 
-TEST_F(ShellTest, DirectoryListingCountsEntriesShowsFiles) {
+TEST_F(BookScreenTest, DirectoryListingCountsEntriesShowsFiles) {
   fs::create_directories(c_root / "daten" / "sub");
-  shell_test::write_file(c_root / "daten" / "a.dat", "");
-  shell_test::write_file(c_root / "daten" / "b.txt", "");
+  book_test::write_file(c_root / "daten" / "a.dat", "");
+  book_test::write_file(c_root / "daten" / "b.txt", "");
   book.data_path = "C:\\DATEN";
   input_script_keys({key_return});
   EXPECT_THROW(directory_dialog(), InputExhausted);
   // ".." and SUB are counted but not shown (the drives hide "."): four cells, two of them
   // names, and nothing after them.
-  EXPECT_NE(shell_test::row_text(25).find(" Anzahl der Dateien :  4 "), std::string::npos)
-      << shell_test::row_text(25);
+  EXPECT_NE(book_test::row_text(25).find(" Anzahl der Dateien :  4 "), std::string::npos)
+      << book_test::row_text(25);
   std::multiset<std::string> shown;
-  for (int column : {1, 17, 33, 49}) shown.insert(shell_test::chars_at(column, 5, 12));
+  for (int column : {1, 17, 33, 49}) shown.insert(book_test::chars_at(column, 5, 12));
   EXPECT_EQ(shown, (std::multiset<std::string>{"A.DAT       ", "B.TXT       ", std::string(12, ' '),
                                                std::string(12, ' ')}));
-  EXPECT_EQ(shell_test::chars_at(65, 5, 12), std::string(12, '\xB2'));
+  EXPECT_EQ(book_test::chars_at(65, 5, 12), std::string(12, '\xB2'));
   EXPECT_TRUE(screen_shows(" Bitte eine Taste ! "));
 }
 
-TEST_F(ShellTest, DirectoryListingMaskAndEsc) {
-  shell_test::write_file(c_root / "a.dat", "");
-  shell_test::write_file(c_root / "b.txt", "");
+TEST_F(BookScreenTest, DirectoryListingMaskAndEsc) {
+  book_test::write_file(c_root / "a.dat", "");
+  book_test::write_file(c_root / "b.txt", "");
   input_script_keys({key_esc});
   directory_dialog();
   EXPECT_EQ(input_script_remaining(), 0u);
@@ -164,12 +164,12 @@ TEST_F(ShellTest, DirectoryListingMaskAndEsc) {
   keys.push_back(key_return);
   input_script_keys(keys);
   EXPECT_THROW(directory_dialog(), InputExhausted);
-  EXPECT_NE(shell_test::row_text(25).find(" Anzahl der Dateien :  1 "), std::string::npos)
-      << shell_test::row_text(25);
-  EXPECT_EQ(shell_test::chars_at(1, 5, 12), "B.TXT       ");
+  EXPECT_NE(book_test::row_text(25).find(" Anzahl der Dateien :  1 "), std::string::npos)
+      << book_test::row_text(25);
+  EXPECT_EQ(book_test::chars_at(1, 5, 12), "B.TXT       ");
 }
 
-TEST_F(ShellTest, DriveChoice) {
+TEST_F(BookScreenTest, DriveChoice) {
   input_script_keys({"4"});
   drive_dialog();
   EXPECT_EQ(current_drive(), 3);
@@ -183,7 +183,7 @@ TEST_F(ShellTest, DriveChoice) {
   EXPECT_EQ(current_drive(), 2);
 }
 
-TEST_F(ShellTest, ClearAsksFirst) {
+TEST_F(BookScreenTest, ClearAsksFirst) {
   add_record("05", "12", "Zahnarzt");
   add_record("06", "12", "Friseur");
   book.book_modified = 1;
@@ -202,8 +202,8 @@ TEST_F(ShellTest, ClearAsksFirst) {
   EXPECT_TRUE(screen_shows(" Keine Daten vorhanden ! "));
 }
 
-TEST_F(ShellTest, LoadEscChangesNothing) {
-  shell_test::write_file(c_root / "plan.dat", record_line);
+TEST_F(BookScreenTest, LoadEscChangesNothing) {
+  book_test::write_file(c_root / "plan.dat", record_line);
   add_record("01", "01", "Neujahr");
   book.data_file_name = "alt";
   input_script_keys({key_esc});
@@ -212,9 +212,9 @@ TEST_F(ShellTest, LoadEscChangesNothing) {
   EXPECT_EQ(book.data_file_name, "alt");
 }
 
-TEST_F(ShellTest, LoadAppendsAndTakesTheName) {
+TEST_F(BookScreenTest, LoadAppendsAndTakesTheName) {
   fs::create_directories(c_root / "daten");
-  shell_test::write_file(c_root / "daten" / "plan.dat", record_line);
+  book_test::write_file(c_root / "daten" / "plan.dat", record_line);
   book.data_path = "C:\\DATEN";
   add_record("01", "01", "Neujahr");
   // TAB and a full path in the selector's entry box pick the file.

@@ -250,7 +250,7 @@ struct LineCase {
 };
 
 TEST(WeekdayLine, IsCentredOnRow23InTheStatusColour) {
-  colors[4] = 0x1E;
+  colors[role_status_line] = 0x1E;
   const std::vector<LineCase> cases = {
       {"04-11-1993", "  Sonntag, 11 April, 1993  ", 27},
       {"01-01-1900", "  Montag, 01 Januar, 1900  ", 27},
@@ -275,7 +275,7 @@ TEST(WeekdayLine, IsCentredOnRow23InTheStatusColour) {
 }
 
 TEST(RangeError, ShowsTheCommonBoxAndRestoresTheScreen) {
-  colors[4] = 0x1E;
+  colors[role_status_line] = 0x1E;
   screen_clear();
   // No key: the box stands on the screen when the script runs dry.
   input_script_clear();

@@ -159,24 +159,24 @@ TEST(PerpetualCalendar, ScreenLayoutAndColours) {
   const std::string top_left = cp437("╔");
   // The date window with today's date as title, and its text.
   EXPECT_EQ(text_at(4, 5, 1), top_left);
-  EXPECT_EQ(attribute_at(4, 5), colors[10]);
+  EXPECT_EQ(attribute_at(4, 5), colors[role_window_frame]);
   EXPECT_EQ(text_at(12, 5, 12), " 20.12.2026 ");
   EXPECT_EQ(text_at(5, 6, 27), "      Ewiger Kalender      ");
-  EXPECT_EQ(attribute_at(5, 6), colors[11]);
+  EXPECT_EQ(attribute_at(5, 6), colors[role_window_inside]);
   // The entry window with its labels and the two fields in the input colour.
   EXPECT_EQ(text_at(47, 5, 1), top_left);
   EXPECT_EQ(text_at(58, 5, 9), " Eingabe ");
   EXPECT_EQ(text_at(48, 6, 9), " Monat : ");
-  EXPECT_EQ(attribute_at(48, 6), colors[11]);
+  EXPECT_EQ(attribute_at(48, 6), colors[role_window_inside]);
   EXPECT_EQ(text_at(57, 6, 4), "4   ");
-  EXPECT_EQ(attribute_at(57, 6), colors[2]);
+  EXPECT_EQ(attribute_at(57, 6), colors[role_input_zones]);
   EXPECT_EQ(text_at(61, 6, 10), "   Jahr : ");
   EXPECT_EQ(text_at(71, 6, 4), "1993");
-  EXPECT_EQ(attribute_at(74, 6), colors[2]);
+  EXPECT_EQ(attribute_at(74, 6), colors[role_input_zones]);
   // The heading window without title and the heading in the status colour.
   EXPECT_EQ(text_at(26, 10, 30), cp437("╔════════════════════════════╗"));
   EXPECT_EQ(text_at(31, 11, 20), std::string("  April    ") + "  " + " 1993" + "  ");
-  EXPECT_EQ(attribute_at(31, 11), colors[4]);
+  EXPECT_EQ(attribute_at(31, 11), colors[role_status_line]);
   // The month window, its row labels and dashes, the days in the window colour.
   EXPECT_EQ(text_at(2, 14, 1), top_left);
   EXPECT_EQ(text_at(26, 14, 7), " Monat ");
@@ -188,21 +188,21 @@ TEST(PerpetualCalendar, ScreenLayoutAndColours) {
     EXPECT_EQ(text_at(55, 14 + row, 1), "-");
     EXPECT_EQ(text_at(56, 14 + row, 1), cp437("║"));
   }
-  EXPECT_EQ(attribute_at(16, 19), colors[11]);
+  EXPECT_EQ(attribute_at(16, 19), colors[role_window_inside]);
   // Shadow right of the month window: black background, character kept.
   EXPECT_EQ(attribute_at(57, 15) & 0xF0, 0);
   // The choice box beside it, item 1 highlighted, not saved underneath.
   EXPECT_NE(text_at(62, 16, 14).find(" Auswahl "), std::string::npos);
   EXPECT_EQ(text_at(64, 17, 10), cp437(" Vorwärts "));
-  EXPECT_EQ(attribute_at(64, 17), colors[3]);
+  EXPECT_EQ(attribute_at(64, 17), colors[role_input_window]);
   EXPECT_EQ(text_at(64, 18, 10), cp437(" Zurück   "));
-  EXPECT_EQ(attribute_at(64, 18), colors[6]);
-  EXPECT_EQ(attribute_at(65, 18), colors[3]);  // its hotkey
+  EXPECT_EQ(attribute_at(64, 18), colors[role_menu_frame]);
+  EXPECT_EQ(attribute_at(65, 18), colors[role_input_window]);  // its hotkey
   EXPECT_EQ(text_at(64, 19, 10), " Neu      ");
   // The way back on row 25.
   std::string back = cp437("  { Rechte Maustaste   oder   ESC }    zurück ins Hauptmenü  ");
   EXPECT_EQ(text_at(11, 25, static_cast<int>(back.size())), back);
-  EXPECT_EQ(attribute_at(1, 25), colors[2]);
+  EXPECT_EQ(attribute_at(1, 25), colors[role_input_zones]);
 }
 
 TEST(PerpetualCalendar, EntryStartsFromTodayOnTheBackground) {
@@ -212,7 +212,7 @@ TEST(PerpetualCalendar, EntryStartsFromTodayOnTheBackground) {
   dos_get_date(day, month, year);
   EXPECT_FALSE(run_calendar({}));
   EXPECT_EQ(text_at(1, 1, 1), std::string(1, '\xB2'));
-  EXPECT_EQ(attribute_at(1, 1), colors[1]);
+  EXPECT_EQ(attribute_at(1, 1), colors[role_background]);
   std::string hint = "    Dieser Kalender rechnet vom Jahr 1752 an   ";
   EXPECT_EQ(text_at(17, 25, static_cast<int>(hint.size())), hint);
   std::string two_digit_month = std::string(month < 10 ? "0" : "") + std::to_string(month);

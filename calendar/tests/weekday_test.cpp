@@ -10,7 +10,6 @@
 #include "platform/cp437.h"
 #include "platform/input.h"
 #include "platform/screen.h"
-#include "shell/program_state.h"
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/window.h"
@@ -25,6 +24,9 @@ std::string text_at(int column, int row, int length) {
 }
 
 // Runs the dialog on `keys`; true when it returned, false when it still waited for a key.
+// The date the dialog is preset with, as the program passes it.
+std::string today_text;
+
 bool run_dialog(const std::vector<std::string>& keys) {
   for (int role = 1; role <= colour_role_count; ++role) colors[role] = (role << 4) | 0x0F;
   screen_clear();
@@ -32,7 +34,7 @@ bool run_dialog(const std::vector<std::string>& keys) {
   input_script_keys(keys);
   bool returned = true;
   try {
-    weekday_dialog();
+    weekday_dialog(today_text);
   } catch (const InputExhausted&) {
     returned = false;
   }
@@ -84,13 +86,13 @@ TEST(WeekdayDialog, ShowsTheWeekdayInItsWindow) {
     EXPECT_FALSE(run_dialog(c.keys)) << c.line;
     std::string line = cp437(c.line);
     EXPECT_EQ(text_at(c.column, 23, static_cast<int>(line.size())), line);
-    EXPECT_EQ(screen_cell(c.column, 23).attribute, colors[4]) << c.line;
+    EXPECT_EQ(screen_cell(c.column, 23).attribute, colors[role_status_line]) << c.line;
     // The window: 36 wide from column 23, rows 22 to 24, double frame, title on the top edge.
     EXPECT_EQ(text_at(23, 22, 1), cp437("╔"));
     EXPECT_EQ(text_at(58, 24, 1), cp437("╝"));
     EXPECT_EQ(text_at(30, 22, 22), " Wochentagsberechnung ");
-    EXPECT_EQ(screen_cell(23, 22).attribute, colors[10]);
-    EXPECT_EQ(screen_cell(24, 23).attribute, colors[4]);
+    EXPECT_EQ(screen_cell(23, 22).attribute, colors[role_window_frame]);
+    EXPECT_EQ(screen_cell(24, 23).attribute, colors[role_status_line]);
     // The input box is gone.
     EXPECT_EQ(text_at(field_column, field_row, 10), std::string(10, ' '));
   }

@@ -10,26 +10,31 @@
 
 #include <gtest/gtest.h>
 
-#include "book/book.h"
-#include "book/tests/temp_drive.h"
+#include "tests/support/temp_drive.h"
 #include "platform/cp437.h"
 #include "platform/run_error.h"
 #include "settings/settings_number.h"
-#include "shell/program_state.h"
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
 #include "tests/support/run_error_of.h"
 
 namespace {
 
+// The data file's name and path that the settings file carries; the book holds them in the
+// program.
+std::string data_file_name;
+std::string data_path;
+
+void load() { load_settings(data_file_name, data_path); }
+void save() { save_settings(data_file_name, data_path); }
+
 // Every setting the file holds, in file order, for comparing whole states.
 std::string all_settings() {
   std::string out;
   for (int role = 1; role <= colour_role_count; ++role) out += std::to_string(colors[role]) + " ";
-  out += "|" + printer_port + "|" + book.data_file_name + "|" + std::to_string(mouse_setting) +
-         " " + std::to_string(mouse_speed_x) + " " + std::to_string(mouse_speed_y) + "|" +
-         book.data_path + "|" + std::to_string(palette_number) + " " +
-         std::to_string(holiday_country) + "|";
+  out += "|" + printer_port + "|" + data_file_name + "|" + std::to_string(mouse_setting) + " " +
+         std::to_string(mouse_speed_x) + " " + std::to_string(mouse_speed_y) + "|" + data_path +
+         "|" + std::to_string(palette_number) + " " + std::to_string(holiday_country) + "|";
   for (int entry = 1; entry <= printer_setting_count; ++entry) {
     out += std::to_string(printer_settings[entry]) + " ";
   }
@@ -39,8 +44,8 @@ std::string all_settings() {
 void preset_settings() {
   for (int role = 1; role <= colour_role_count; ++role) colors[role] = 1;
   printer_port = "PRN";
-  book.data_file_name = "vorher";
-  book.data_path = "C:";
+  data_file_name = "vorher";
+  data_path = "C:";
   mouse_setting = mouse_speed_x = mouse_speed_y = 2;
   palette_number = 3;
   holiday_country = 4;
@@ -62,12 +67,12 @@ TEST_F(SettingsTest, FixtureSurvivesLoadAndSaveByteForByte) {
     const std::string original = read_bytes(fixture_path(fixture));
     write_bytes(drive.host("term.prt"), original);
     preset_settings();
-    load_settings();
-    save_settings();
+    load();
+    save();
     EXPECT_EQ(read_bytes(drive.host("term.prt")), original);
     const std::string loaded = all_settings();
     preset_settings();
-    load_settings();
+    load();
     EXPECT_EQ(all_settings(), loaded) << "a second cycle changes nothing";
     EXPECT_EQ(drive.names(), (std::set<std::string>{"term.prt"}));
   }
@@ -75,7 +80,7 @@ TEST_F(SettingsTest, FixtureSurvivesLoadAndSaveByteForByte) {
 
 TEST_F(SettingsTest, ItemsLandInTheOrderOfTheFile) {
   write_bytes(drive.host("term.prt"), read_bytes(fixture_path("settings/tests/fixtures/term.prt")));
-  load_settings();
+  load();
   EXPECT_EQ(all_settings(), "7 31 255 0 -1 300 49 31 49 31 112 156 |LPT2:|" + cp437("Jänner") +
                                 "|0 -5 32767|" + cp437("D:\\DATEN, ALT\\Ärger") +
                                 "|0 6|1 3 1 2 10 1 60 8 4101 -32768 12345 178 7 -7 99 ");
@@ -89,7 +94,7 @@ TEST_F(SettingsTest, LinesWithOtherItemCountsReadItemByItem) {
   for (int entry = 1; entry <= 15; ++entry) bytes += "," + std::to_string(entry * 2);
   bytes += "\n";
   write_bytes(drive.host("term.prt"), bytes);
-  load_settings();
+  load();
   EXPECT_EQ(all_settings(),
             "17 18 19 20 21 22 23 24 25 26 27 28 |LPT3:|neu|1 4 -2|C:\\X|7 4|"
             "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 ");
@@ -176,9 +181,9 @@ TEST_F(SettingsTest, FailedLoadsKeepWhatWasRead) {
     preset_settings();
     std::filesystem::remove(drive.host("term.prt"));
     if (c.error != 53) write_bytes(drive.host("term.prt"), c.bytes);
-    EXPECT_EQ(error_of(load_settings), c.error);
+    EXPECT_EQ(error_of(load), c.error);
     file_close_all();
-    EXPECT_EQ(colors[1], c.colour_1);
+    EXPECT_EQ(colors[role_background], c.colour_1);
     EXPECT_EQ(printer_port, c.port);
     EXPECT_EQ(holiday_country, 4) << "settings after the break keep their values";
   }
@@ -186,14 +191,14 @@ TEST_F(SettingsTest, FailedLoadsKeepWhatWasRead) {
 
 TEST_F(SettingsTest, TextsNeverCarryADoubleQuoteIntoTheFile) {
   printer_port = "LPT1:";
-  book.data_file_name = "a\"b";
-  book.data_path = "C:\\\"X\"";
-  save_settings();
+  data_file_name = "a\"b";
+  data_path = "C:\\\"X\"";
+  save();
   const std::string bytes = read_bytes(drive.host("term.prt"));
   EXPECT_NE(bytes.find("\"LPT1:\",\"a'b\",2,2,2,\"C:\\'X'\"\r\n3,4\r\n"), std::string::npos);
-  load_settings();
-  EXPECT_EQ(book.data_file_name, "a'b");
-  EXPECT_EQ(book.data_path, "C:\\'X'");
+  load();
+  EXPECT_EQ(data_file_name, "a'b");
+  EXPECT_EQ(data_path, "C:\\'X'");
   EXPECT_EQ(printer_settings[15], 5) << "nothing shifted";
 }
 
@@ -201,14 +206,14 @@ TEST_F(SettingsTest, TextsNeverCarryADoubleQuoteIntoTheFile) {
 TEST_F(SettingsTest, SaveThatFailsKeepsTheOldFile) {
   const std::string original = read_bytes(fixture_path("data/term.prt"));
   write_bytes(drive.host("term.prt"), original);
-  book.data_path = std::string(200, 'P');
+  data_path = std::string(200, 'P');
   rlimit previous{};
   getrlimit(RLIMIT_FSIZE, &previous);
   const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit small = previous;
   small.rlim_cur = 100;
   setrlimit(RLIMIT_FSIZE, &small);
-  const int error = error_of(save_settings);
+  const int error = error_of(save);
   setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, previous_handler);
   file_close_all();
@@ -235,8 +240,8 @@ TEST_F(SettingsTest, CountryNames) {
 TEST_F(SettingsTest, LoadColourRolesReadsOnlyTheRoles) {
   write_bytes(drive.host("term.prt"), read_bytes(fixture_path("settings/tests/fixtures/term.prt")));
   load_colour_roles();
-  EXPECT_EQ(colors[1], 7);
-  EXPECT_EQ(colors[12], 156);
+  EXPECT_EQ(colors[role_background], 7);
+  EXPECT_EQ(colors[role_error_messages], 156);
   EXPECT_EQ(printer_port, "PRN");
   EXPECT_FALSE(file_is_open());
 }
@@ -269,14 +274,13 @@ TEST_F(SettingsTest, ParameterScreenShowsEveryLine) {
     printer_settings[calendar_margin] = -3;
     holiday_country = 6;
     for (int role = 1; role <= colour_role_count; ++role) colors[role] = role * 10;
-    colors[11] = 0x70;
-    book.data_path = c.path;
-    book.data_file_name = "vurede";
-    today_text = "24.12.2026";
+    colors[role_window_inside] = 0x70;
+    data_path = c.path;
+    data_file_name = "vurede";
     mouse_setting = 1;
     mouse_speed_x = 30;
     mouse_speed_y = 20;
-    show_settings();
+    show_settings(data_path, data_file_name, "24.12.2026");
 
     const std::string expected[] = {
         " Schnittstel.: LPT1:",

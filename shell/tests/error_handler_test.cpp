@@ -2,12 +2,12 @@
 #include "shell/error_handler.h"
 
 #include "platform/cp437.h"
-#include "shell/tests/shell_test_support.h"
+#include "book/tests/book_fixture.h"
 #include "toolkit/text.h"
 
 namespace {
 
-using shell_test::ShellTest;
+using book_test::BookScreenTest;
 
 TEST(ErrorDescription, EveryNumberOfTheTableAndAnyOther) {
   const std::string not_found =
@@ -59,9 +59,9 @@ TEST(ErrorDescription, PhoneNumberComesFromTheBuild) {
   EXPECT_EQ(support_phone(), cp437(VUREDE_TEST_PHONE));
 }
 
-TEST_F(ShellTest, ErrorScreenShowsNumberAndDescriptionThenClearsEverything) {
+TEST_F(BookScreenTest, ErrorScreenShowsNumberAndDescriptionThenClearsEverything) {
   // A command that failed with a file open and rectangles saved.
-  shell_test::write_file(c_root / "x.dat", "\"01\"");
+  book_test::write_file(c_root / "x.dat", "\"01\"");
   file_open_input("C:\\X.DAT");
   save_region(1, 1, 10, 10);
   save_region(5, 5, 10, 10);
@@ -72,31 +72,31 @@ TEST_F(ShellTest, ErrorScreenShowsNumberAndDescriptionThenClearsEverything) {
   EXPECT_THROW(handle_error(71), InputExhausted);
   EXPECT_FALSE(file_is_open());
   EXPECT_EQ(region_stack_depth(), 1) << "only the message box's own rectangle";
-  EXPECT_EQ(shell_test::chars_at(20, 7, 41), cp437(" Achtung -->   F E H L E R   <-- Achtung "));
-  EXPECT_EQ(screen_cell(20, 7).attribute, colors[12]);
-  EXPECT_EQ(shell_test::chars_at(31, 9, 19), cp437(" Fehlernummer :  71"));
-  EXPECT_EQ(screen_cell(31, 9).attribute, colors[12]);
+  EXPECT_EQ(book_test::chars_at(20, 7, 41), cp437(" Achtung -->   F E H L E R   <-- Achtung "));
+  EXPECT_EQ(screen_cell(20, 7).attribute, colors[role_error_messages]);
+  EXPECT_EQ(book_test::chars_at(31, 9, 19), cp437(" Fehlernummer :  71"));
+  EXPECT_EQ(screen_cell(31, 9).attribute, colors[role_error_messages]);
   const std::string description = cp437(" Diskette einlegen oder Klappe geöffnet ! ");
-  EXPECT_NE(shell_test::row_text(16).find(description), std::string::npos)
-      << shell_test::row_text(16);
-  EXPECT_NE(shell_test::row_text(15).find(cp437(" { Mögliche Beschreibung des Fehlers } ")),
+  EXPECT_NE(book_test::row_text(16).find(description), std::string::npos)
+      << book_test::row_text(16);
+  EXPECT_NE(book_test::row_text(15).find(cp437(" { Mögliche Beschreibung des Fehlers } ")),
             std::string::npos);
-  EXPECT_NE(shell_test::row_text(6).find(cp437("   { Fehler }   ")), std::string::npos);
-  EXPECT_NE(shell_test::row_text(2).find("Plane & Stunde             Vallek Software"),
+  EXPECT_NE(book_test::row_text(6).find(cp437("   { Fehler }   ")), std::string::npos);
+  EXPECT_NE(book_test::row_text(2).find("Plane & Stunde             Vallek Software"),
             std::string::npos);
-  EXPECT_NE(shell_test::row_text(23).find(cp437("Bitte mit einer Taste zurück ins Hauptmenü !!")),
+  EXPECT_NE(book_test::row_text(23).find(cp437("Bitte mit einer Taste zurück ins Hauptmenü !!")),
             std::string::npos)
       << "the message box stands above row 25";
 }
 
-TEST_F(ShellTest, AfterTheKeyTheScreenIsBackgroundAndNoRectangleIsLeft) {
+TEST_F(BookScreenTest, AfterTheKeyTheScreenIsBackgroundAndNoRectangleIsLeft) {
   save_region(1, 1, 10, 10);
   input_script_keys({"x"});
   handle_error(53);
   EXPECT_EQ(region_stack_depth(), 0);
   for (int row = 1; row <= 25; ++row) {
-    ASSERT_EQ(shell_test::row_text(row), std::string(80, '\xB2')) << "row " << row;
-    ASSERT_EQ(screen_cell(40, row).attribute, colors[1]);
+    ASSERT_EQ(book_test::row_text(row), std::string(80, '\xB2')) << "row " << row;
+    ASSERT_EQ(screen_cell(40, row).attribute, colors[role_background]);
   }
 }
 

@@ -4,12 +4,12 @@
 #include "platform/cp437.h"
 #include "shell/dispatch.h"
 #include "shell/program_state.h"
-#include "shell/tests/shell_test_support.h"
+#include "book/tests/book_fixture.h"
 #include "toolkit/text.h"
 
 namespace {
 
-using shell_test::ShellTest;
+using book_test::BookScreenTest;
 
 TEST(StartupPalette, MonochromeThenTheSwitches) {
   struct Case {
@@ -18,12 +18,18 @@ TEST(StartupPalette, MonochromeThenTheSwitches) {
     std::string command_line;
     int expected;
   } cases[] = {
-      {3, 0, "", 3},     {0, 0, "", 0},      {3, 1, "", 7},      {3, 0, "/m", 5},
-      {3, 0, "/f", 1},   {3, 0, "/m /f", 1}, {3, 0, "/f /m", 1},  // palette 1 wins, whatever the
-                                                                  // order
-      {3, 1, "/m", 5},   {3, 0, "/M", 3},                         // case-sensitive
-      {3, 0, "x/mx", 5},                                          // a substring anywhere
-      {3, 0, "/nm", 3},                                           // "/nm" holds no "/m"
+      {3, 0, "", 3},
+      {0, 0, "", 0},
+      {3, 1, "", 7},
+      {3, 0, "/m", 5},
+      {3, 0, "/f", 1},
+      {3, 0, "/m /f", 1},
+      {3, 0, "/f /m", 1},  // palette 1 wins, whatever the
+                           // order
+      {3, 1, "/m", 5},
+      {3, 0, "/M", 3},    // case-sensitive
+      {3, 0, "x/mx", 5},  // a substring anywhere
+      {3, 0, "/nm", 3},   // "/nm" holds no "/m"
       {3, 0, "/a", 3},
   };
   for (const Case& c : cases) {
@@ -83,7 +89,7 @@ TEST(Dispatch, EveryItemOfTheMenusHasAnEntryAndNothingElse) {
   run_menu_command(9, 9);
 }
 
-TEST_F(ShellTest, MainScreenShowsTheInformationWindowOfAnEmptyBook) {
+TEST_F(BookScreenTest, MainScreenShowsTheInformationWindowOfAnEmptyBook) {
   book.data_file_name = "termine";
   draw_main_screen();
   struct Row {
@@ -96,29 +102,29 @@ TEST_F(ShellTest, MainScreenShowsTheInformationWindowOfAnEmptyBook) {
       {22, " Dateiname: ", "termine"},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(shell_test::chars_at(31, r.row, 24), r.label + pad_right(r.value, 12))
+    EXPECT_EQ(book_test::chars_at(31, r.row, 24), r.label + pad_right(r.value, 12))
         << "row " << r.row;
-    EXPECT_EQ(screen_cell(31, r.row).attribute, colors[11]) << "row " << r.row;
+    EXPECT_EQ(screen_cell(31, r.row).attribute, colors[role_window_inside]) << "row " << r.row;
   }
-  EXPECT_EQ(shell_test::chars_at(31, 15, 12), " Uhrzeit  : ");
-  EXPECT_EQ(shell_test::chars_at(43, 15, 8), shell_test::chars_at(43, 19, 8));
-  EXPECT_EQ(shell_test::chars_at(45, 15, 1), ":");
-  EXPECT_NE(shell_test::row_text(14).find(" Programm - Info "), std::string::npos);
+  EXPECT_EQ(book_test::chars_at(31, 15, 12), " Uhrzeit  : ");
+  EXPECT_EQ(book_test::chars_at(43, 15, 8), book_test::chars_at(43, 19, 8));
+  EXPECT_EQ(book_test::chars_at(45, 15, 1), ":");
+  EXPECT_NE(book_test::row_text(14).find(" Programm - Info "), std::string::npos);
   EXPECT_EQ(screen_cell(28, 14).character, static_cast<unsigned char>(cp437("╔")[0]));
-  EXPECT_EQ(shell_test::row_text(25).find("Steuerung mit der Maus, l.Taste = return"), 1u);
+  EXPECT_EQ(book_test::row_text(25).find("Steuerung mit der Maus, l.Taste = return"), 1u);
   EXPECT_EQ(today_text.size(), 10u);
   EXPECT_EQ(today_text[2], '.');
   EXPECT_EQ(today_text[5], '.');
 }
 
-TEST_F(ShellTest, InformationWindowFollowsTheBook) {
+TEST_F(BookScreenTest, InformationWindowFollowsTheBook) {
   for (int i = 0; i < 12; ++i) add_record("01", "02", "x");
   draw_main_screen();
-  EXPECT_EQ(shell_test::chars_at(43, 17, 12), " 366 - 12   ");
-  EXPECT_EQ(shell_test::chars_at(43, 18, 12), " 354        ");
+  EXPECT_EQ(book_test::chars_at(43, 17, 12), " 366 - 12   ");
+  EXPECT_EQ(book_test::chars_at(43, 18, 12), " 354        ");
 }
 
-TEST_F(ShellTest, KeysOfTheMainMenuReachTheirCommands) {
+TEST_F(BookScreenTest, KeysOfTheMainMenuReachTheirCommands) {
   // Each key's command is caught at its first wait: the script runs dry there.
   struct Case {
     std::vector<std::string> keys;
@@ -141,10 +147,10 @@ TEST_F(ShellTest, KeysOfTheMainMenuReachTheirCommands) {
       main_loop_pass();
     } catch (const InputExhausted&) {
       for (int row = 1; row <= 25 && !reached; ++row) {
-        reached = shell_test::row_text(row).find(cp437(c.shown)) != std::string::npos;
+        reached = book_test::row_text(row).find(cp437(c.shown)) != std::string::npos;
       }
     } catch (const RunError& error) {
-      reached = error.number == 53 && c.shown == " Aktuelle Datei";
+      reached = error.number == error_file_not_found && c.shown == " Aktuelle Datei";
     }
     EXPECT_TRUE(reached) << "\"" << c.shown << "\" after " << c.keys.size() << " keys";
   }

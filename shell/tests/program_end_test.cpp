@@ -3,13 +3,13 @@
 
 #include "platform/cp437.h"
 #include "settings/settings.h"
-#include "shell/tests/shell_test_support.h"
+#include "book/tests/book_fixture.h"
 
 namespace {
 
-using shell_test::ShellTest;
+using book_test::BookScreenTest;
 
-TEST_F(ShellTest, SavePromptAnswers) {
+TEST_F(BookScreenTest, SavePromptAnswers) {
   struct Case {
     std::vector<std::string> keys;
     int answer;
@@ -24,21 +24,21 @@ TEST_F(ShellTest, SavePromptAnswers) {
     EXPECT_EQ(ask_save_changes(), c.answer) << c.keys.size() << " keys";
     EXPECT_EQ(input_script_remaining(), 0u);
   }
-  EXPECT_NE(shell_test::row_text(10).find(cp437(" { Aktuelle Datei verändert ! } ")),
+  EXPECT_NE(book_test::row_text(10).find(cp437(" { Aktuelle Datei verändert ! } ")),
             std::string::npos);
 }
 
-TEST_F(ShellTest, BackToTheMainProgramSendsNothing) {
+TEST_F(BookScreenTest, BackToTheMainProgramSendsNothing) {
   for (const std::string& key : {std::string("z"), key_esc}) {
     input_script_keys({key});
     end_program();
-    EXPECT_FALSE(shell_test::fs::exists(c_root / "lpt1.out"));
-    EXPECT_EQ(shell_test::row_text(12), std::string(80, '\xB2')) << "background again";
+    EXPECT_FALSE(book_test::fs::exists(c_root / "lpt1.out"));
+    EXPECT_EQ(book_test::row_text(12), std::string(80, '\xB2')) << "background again";
   }
 }
 
 // The program end itself ends the process: run it in a child and look at what it left.
-TEST_F(ShellTest, EndingWithAndWithoutPrinterReset) {
+TEST_F(BookScreenTest, EndingWithAndWithoutPrinterReset) {
   struct Case {
     const char* what;
     int printer;
@@ -56,7 +56,7 @@ TEST_F(ShellTest, EndingWithAndWithoutPrinterReset) {
   };
   for (const Case& c : cases) {
     std::error_code ignored;
-    shell_test::fs::remove(c_root / "lpt1.out", ignored);
+    book_test::fs::remove(c_root / "lpt1.out", ignored);
     printer_port = "LPT1:";
     printer_settings[printer_type] = c.printer;
     book.book_modified = 0;
@@ -64,14 +64,14 @@ TEST_F(ShellTest, EndingWithAndWithoutPrinterReset) {
     input_script_keys(c.keys);
     EXPECT_EXIT(end_program(), ::testing::ExitedWithCode(0), "") << c.what;
     if (c.bytes == "none") {
-      EXPECT_FALSE(shell_test::fs::exists(c_root / "lpt1.out")) << c.what;
+      EXPECT_FALSE(book_test::fs::exists(c_root / "lpt1.out")) << c.what;
     } else {
-      EXPECT_EQ(shell_test::read_file(c_root / "lpt1.out"), c.bytes) << c.what;
+      EXPECT_EQ(book_test::read_file(c_root / "lpt1.out"), c.bytes) << c.what;
     }
   }
 }
 
-TEST_F(ShellTest, SavePromptOnlyAfterAChange) {
+TEST_F(BookScreenTest, SavePromptOnlyAfterAChange) {
   printer_port = "LPT1:";
   // Unchanged: "p" ends at once, the closing screen takes the last key.
   book.book_modified = 0;
@@ -83,7 +83,7 @@ TEST_F(ShellTest, SavePromptOnlyAfterAChange) {
   input_script_clear();
   input_script_keys({"p"});
   EXPECT_THROW(end_program(), InputExhausted);
-  EXPECT_NE(shell_test::row_text(10).find(cp437(" { Aktuelle Datei verändert ! } ")),
+  EXPECT_NE(book_test::row_text(10).find(cp437(" { Aktuelle Datei verändert ! } ")),
             std::string::npos);
   // "Zurück ins Hauptprogramm" in the save prompt returns to the loop.
   input_script_clear();
@@ -91,22 +91,22 @@ TEST_F(ShellTest, SavePromptOnlyAfterAChange) {
   end_program();
 }
 
-TEST_F(ShellTest, SaveAtTheEndWritesTheDataFile) {
+TEST_F(BookScreenTest, SaveAtTheEndWritesTheDataFile) {
   add_record("05", "12", "Zahnarzt");
   book.book_modified = 1;
   book.data_file_name = "plan";
   // Programmende, save it, RETURN on the preset name, the closing key.
   input_script_keys({"p", "a", key_return, "x"});
   EXPECT_EXIT(end_program(), ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(shell_test::read_file(c_root / "plan.dat"),
+  EXPECT_EQ(book_test::read_file(c_root / "plan.dat"),
             "\"05\",\"12\",\"Zahnarzt\",\"\",\"\",\"\"\r\n\"\"\r\n");
 }
 
-TEST_F(ShellTest, ClosingScreenFarewell) {
+TEST_F(BookScreenTest, ClosingScreenFarewell) {
   input_script_keys({});
   EXPECT_THROW(closing_screen(), InputExhausted);
   const std::string farewell = cp437(" Bis zum nächsten Mal !! ");
-  EXPECT_NE(shell_test::row_text(13).find(farewell), std::string::npos);
+  EXPECT_NE(book_test::row_text(13).find(farewell), std::string::npos);
   // The innermost of the ten boxes: (11, 11), 60 x 5, white on blue inside.
   EXPECT_EQ(screen_cell(11, 11).attribute, 15);
   EXPECT_EQ(screen_cell(12, 12).attribute, 31);

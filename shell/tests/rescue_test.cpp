@@ -1,13 +1,13 @@
 // The rescue file written when the session ends by a signal with unsaved changes.
 #include "shell/rescue.h"
 
-#include "shell/tests/shell_test_support.h"
+#include "book/tests/book_fixture.h"
 
 namespace {
 
-using shell_test::ShellTest;
+using book_test::BookScreenTest;
 
-TEST_F(ShellTest, RescueTextIsTheDataFileFormat) {
+TEST_F(BookScreenTest, RescueTextIsTheDataFileFormat) {
   add_record("05", "12", "Zahnarzt, 10 Uhr");
   add_record("24", "12", " Heiligabend ", "#");
   book.records[2].entry4 = "sagt \"ja\"";
@@ -16,20 +16,20 @@ TEST_F(ShellTest, RescueTextIsTheDataFileFormat) {
             "\"24\",\"12\",\" Heiligabend \",\"\",\"\",\"sagt 'ja'\"\r\n\"#\"\r\n");
 }
 
-TEST_F(ShellTest, RescueFileGoesBesideTheDataFile) {
-  shell_test::fs::create_directory(c_root / "daten");
+TEST_F(BookScreenTest, RescueFileGoesBesideTheDataFile) {
+  book_test::fs::create_directory(c_root / "daten");
   book.data_path = "C:\\DATEN";
   book.data_file_name = "termine";
   add_record("01", "01", "Neujahr");
   book.book_modified = 1;
   EXPECT_EQ(rescue_file_path(), "C:\\DATEN\\termine.sav");
   EXPECT_EQ(write_rescue_file(), (c_root / "daten" / "termine.sav").string());
-  EXPECT_EQ(shell_test::read_file(c_root / "daten" / "termine.sav"),
+  EXPECT_EQ(book_test::read_file(c_root / "daten" / "termine.sav"),
             "\"01\",\"01\",\"Neujahr\",\"\",\"\",\"\"\r\n\"\"\r\n");
-  EXPECT_FALSE(shell_test::fs::exists(c_root / "daten" / "termine.sav.tmp"));
+  EXPECT_FALSE(book_test::fs::exists(c_root / "daten" / "termine.sav.tmp"));
 }
 
-TEST_F(ShellTest, RescueFileCases) {
+TEST_F(BookScreenTest, RescueFileCases) {
   struct Case {
     const char* what;
     std::string data_path;
@@ -45,8 +45,8 @@ TEST_F(ShellTest, RescueFileCases) {
       {"missing directory", "C:\\WEG", "Plan", 1, "plan.sav"},
   };
   for (const Case& c : cases) {
-    for (const auto& entry : shell_test::fs::directory_iterator(c_root))
-      shell_test::fs::remove_all(entry.path());
+    for (const auto& entry : book_test::fs::directory_iterator(c_root))
+      book_test::fs::remove_all(entry.path());
     book = AppointmentBook{};
     book.data_path = c.data_path;
     book.data_file_name = c.name;
@@ -54,10 +54,10 @@ TEST_F(ShellTest, RescueFileCases) {
     const std::string written = write_rescue_file();
     if (c.expected.empty()) {
       EXPECT_EQ(written, "") << c.what;
-      EXPECT_TRUE(shell_test::fs::is_empty(c_root)) << c.what;
+      EXPECT_TRUE(book_test::fs::is_empty(c_root)) << c.what;
     } else {
       EXPECT_EQ(written, (c_root / c.expected).string()) << c.what;
-      EXPECT_TRUE(shell_test::fs::exists(c_root / c.expected)) << c.what;
+      EXPECT_TRUE(book_test::fs::exists(c_root / c.expected)) << c.what;
     }
   }
 }

@@ -397,13 +397,13 @@ TEST_F(BoxesTest, PrintingNoticeDrawsAndReturnsAtOnce) {
   EXPECT_EQ(char_at(25, 13), glyph("╔"));
   EXPECT_EQ(char_at(57, 13), glyph("╗"));
   EXPECT_EQ(char_at(25, 15), glyph("╚"));
-  EXPECT_EQ(attr_at(25, 13), colors[10]);
+  EXPECT_EQ(attr_at(25, 13), colors[role_window_frame]);
   EXPECT_NE(chars_at(25, 13, 33).find(" Drucker "), std::string::npos);
   // Row 14: role 6 from column 26 to 56, the notice centred from column 31 in role 4.
-  EXPECT_TRUE(attributes_are(26, 14, 5, colors[6]));
+  EXPECT_TRUE(attributes_are(26, 14, 5, colors[role_menu_frame]));
   EXPECT_EQ(chars_at(31, 14, 20), " Es wird gedruckt ! ");
-  EXPECT_TRUE(attributes_are(31, 14, 20, colors[4]));
-  EXPECT_TRUE(attributes_are(51, 14, 6, colors[6]));
+  EXPECT_TRUE(attributes_are(31, 14, 20, colors[role_status_line]));
+  EXPECT_TRUE(attributes_are(51, 14, 6, colors[role_menu_frame]));
   EXPECT_EQ(attr_at(58, 14), before[13 * 80 + 57].attribute % 16);
 }
 

@@ -281,8 +281,8 @@ TEST_F(WindowTest, FillBackground) {
 }
 
 TEST_F(WindowTest, CentredLines) {
-  colors[2] = 0x30;
-  colors[4] = 0x4F;
+  colors[role_input_zones] = 0x30;
+  colors[role_status_line] = 0x4F;
   struct Case {
     int length;
     int column;

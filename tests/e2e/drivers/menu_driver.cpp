@@ -23,9 +23,10 @@ void show_result(const std::string& text) {
 }
 
 void draw_screen() {
-  fill_background(1, 25, colors[1]);
-  draw_window(10, 6, 50, 12, " Hintergrund ", colors[10], colors[11], 4, 1);
-  put_text(12, 8, cp437("Unter den Menüs bleibt alles, wie es war."), colors[11]);
+  fill_background(1, 25, colors[role_background]);
+  draw_window(10, 6, 50, 12, " Hintergrund ", colors[role_window_frame], colors[role_window_inside],
+              4, 1);
+  put_text(12, 8, cp437("Unter den Menüs bleibt alles, wie es war."), colors[role_window_inside]);
 }
 
 }  // namespace

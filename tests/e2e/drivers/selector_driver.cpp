@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   set_toolkit_defaults();
   apply_palette(1);
   apply_colour_roles();
-  fill_background(1, 25, colors[1]);
+  fill_background(1, 25, colors[role_background]);
   std::string mask = argc > 1 ? argv[1] : "*.dat";
   std::string result;
   try {

@@ -1,5 +1,5 @@
-// Shared helpers of the shell tests: drive C: on a fresh temporary directory, screen readers and
-// the error number an operation raises.
+// Shared helpers of the book and shell tests: drive C: on a fresh temporary directory with an
+// empty book, screen readers and the error number an operation raises.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 #include "toolkit/window.h"
 #include "tests/support/run_error_of.h"
 
-namespace shell_test {
+namespace book_test {
 
 namespace fs = std::filesystem;
 
@@ -47,10 +47,9 @@ inline std::string chars_at(int column, int row, int count) {
 
 inline std::string row_text(int row) { return chars_at(1, row, 80); }
 
-
 // Drive C: is a fresh temporary directory and the working directory; A:, B:, E: absent; palette
 // 1, an empty book, an empty input script.
-class ShellTest : public ::testing::Test {
+class BookScreenTest : public ::testing::Test {
  protected:
   fs::path c_root, saved_cwd;
 
@@ -96,4 +95,4 @@ class ShellTest : public ::testing::Test {
   }
 };
 
-}  // namespace shell_test
+}  // namespace book_test

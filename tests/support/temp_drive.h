@@ -1,5 +1,6 @@
 // Test support: a scratch directory that is drive C: and the working directory for the length of
-// one test, with small helpers for reading and writing host files and reading the screen.
+// one test, with small helpers for reading and writing host files and reading the screen. Needs
+// only the platform layer, so that the tests of every folder can use it.
 #pragma once
 
 #include <cstdlib>

@@ -1,0 +1,108 @@
+// The day/month search over the book: found opens the browser, not found offers an entry preset
+// with the date searched; the date asked for comes back as the last search key.
+#include "calendar/day_search.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "book/book.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "toolkit/colors.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/window.h"
+
+namespace {
+
+using Keys = std::vector<std::string>;
+
+AppointmentRecord make_record(const std::string& day, const std::string& month,
+                              const std::string& entry1) {
+  AppointmentRecord record;
+  record.day = day;
+  record.month = month;
+  record.entry1 = entry1;
+  return record;
+}
+
+void fill_book(const std::vector<AppointmentRecord>& records) {
+  book.record_count = 0;
+  for (const auto& record : records)
+    book.records[static_cast<size_t>(++book.record_count)] = record;
+}
+
+std::string screen_text(int column, int row, int length) {
+  std::string text;
+  for (int i = 0; i < length; ++i)
+    text.push_back(static_cast<char>(screen_cell(column + i, row).character));
+  return text;
+}
+
+// Each key of a text as its own key text.
+Keys typed(const std::string& text) {
+  Keys keys;
+  for (char c : text) keys.emplace_back(1, c);
+  return keys;
+}
+
+Keys join(std::initializer_list<Keys> parts) {
+  Keys all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class DayMonthSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    book = AppointmentBook{};
+    input_script_clear();
+    clear_region_stack();
+    screen_clear();
+    apply_palette(1);
+  }
+  void TearDown() override {
+    EXPECT_EQ(input_script_remaining(), 0u) << "keys left unread";
+    EXPECT_EQ(region_stack_depth(), 0) << "a dialog left its saved screen behind";
+    book = AppointmentBook{};
+  }
+  std::string last_day;
+  std::string last_month;
+};
+
+TEST_F(DayMonthSearch, OpensTheBrowserOrOffersAnEntry) {
+  fill_book({make_record("05", "03", "Erster"), make_record("05", "03", "Zweiter")});
+  // Found: the browser opens at the first of the two.
+  // The fields hold today's date; typing overwrites it.
+  input_script_keys(join({typed("05"), {key_return}, typed("03"), {key_ctrl_return, key_esc}}));
+  day_month_search("20.12.2026", last_day, last_month);
+  EXPECT_EQ(screen_text(27, 8, 6), "Erster");
+  EXPECT_EQ(last_day, "05");
+  EXPECT_EQ(last_month, "03");
+
+  // Not found: the choice leads into the entry form preset with the date searched.
+  book.book_modified = 0;
+  input_script_keys(join({typed("24"),
+                          {key_return},
+                          typed("12"),
+                          {key_ctrl_return, "d"},
+                          {key_down, key_down},
+                          typed("Heiligabend"),
+                          {key_ctrl_return, "\x81"}}));
+  day_month_search("20.12.2026", last_day, last_month);
+  ASSERT_EQ(book.record_count, 3);
+  EXPECT_EQ(book.records[3].day, "24");
+  EXPECT_EQ(book.records[3].month, "12");
+  EXPECT_EQ(book.records[3].entry1, "Heiligabend");
+  EXPECT_EQ(last_day, "24");
+
+  // ESC searches nothing but counts as opening the search.
+  book.book_modified = 0;
+  input_script_keys({key_esc});
+  day_month_search("20.12.2026", last_day, last_month);
+  EXPECT_EQ(book.book_modified, 1);
+  EXPECT_EQ(last_day, "24");
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// F1 help for the dialogs, through the hook the program sets. State: the hook.
+#include "toolkit/help.h"
+
+#include "toolkit/window.h"
+
+namespace {
+
+HelpHook help_hook = nullptr;
+
+}  // namespace
+
+void set_help_hook(HelpHook hook) { help_hook = hook; }
+
+void show_help() {
+  if (help_hook != nullptr) help_hook();
+}
+
+void help_from_dialog() {
+  save_region(1, 1, 80, 25);
+  show_help();
+  restore_region(1, 1, 80, 25);
+}
