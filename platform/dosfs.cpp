@@ -813,7 +813,8 @@ void file_open_output(const std::string& dos_path) {
 }
 
 void file_flush() {
-  if (channel.mode != Mode::output) raise_run_error(channel.mode == Mode::closed ? 52 : 54);
+  if (channel.mode != Mode::output)
+    raise_run_error(channel.mode == Mode::closed ? error_bad_file_number : error_bad_file_mode);
   flush_output();
   if (fsync(channel.fd) != 0) raise_errno(errno);
 }
