@@ -21,6 +21,7 @@
 
 #include "platform/cp437.h"
 #include "platform/run_error.h"
+#include "platform/utf8.h"
 
 extern char** environ;
 
@@ -101,21 +102,6 @@ bool valid_dos_name(const std::string& name) {
   return true;
 }
 
-// Decodes one UTF-8 sequence of a host name; U+FFFD when malformed.
-char32_t decode_utf8(const std::string& text, size_t& i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char b = byte(i++);
-  if (b < 0x80) return b;
-  int extra = b >= 0xF8 ? -1 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t cp = b & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (byte(i++) & 0x3F);
-  }
-  return cp;
-}
-
 // Latin letters that code page 437 lacks, and the plain letters that stand in for them in the
 // short names of such files.
 struct LookAlike {
@@ -137,7 +123,7 @@ const LookAlike look_alikes[] = {
 bool host_to_cp437(const std::string& host, std::string& out) {
   out.clear();
   for (size_t i = 0; i < host.size();) {
-    const char32_t cp = decode_utf8(host, i);
+    const char32_t cp = utf8_next(host, i);
     const int code = cp437_from_unicode(cp);
     if (code < 0 || cp < 0x20) return false;
     out.push_back(static_cast<char>(code));
@@ -157,7 +143,7 @@ std::string cp437_to_host(const std::string& name) {
 std::string alias_chars(const std::string& host_part) {
   std::string out;
   for (size_t i = 0; i < host_part.size();) {
-    const char32_t cp = decode_utf8(host_part, i);
+    const char32_t cp = utf8_next(host_part, i);
     if (cp == ' ' || cp == '.') continue;
     int code = cp437_from_unicode(cp);
     if (code < 0) {

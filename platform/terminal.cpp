@@ -448,6 +448,17 @@ void term_suspend() {
   suspended = true;
 }
 
+void term_suspend_with_notice(const std::string& notice) {
+  term_suspend();
+  const std::string bytes = "\x1b[H\x1b[2J\x1b[0;30;47m" + utf8_from_cp437(notice) + "\x1b[0m\r\n";
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
 void term_resume() {
   if (!active || !suspended) return;
   set_raw_mode();

@@ -31,6 +31,11 @@ void term_repaint();
 void term_suspend();
 void term_resume();
 
+// term_suspend, then the normal screen cleared with `notice` (CP437) as its first line, black on
+// light grey, and light grey on black after it: the screen a child that draws nothing of its own
+// (the command interpreter) starts on.
+void term_suspend_with_notice(const std::string& notice);
+
 // The colour mode chosen at start from NO_COLOR, COLORTERM and TERM.
 ColourMode term_colour_mode();
 
