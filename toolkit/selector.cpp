@@ -394,4 +394,6 @@ int set_selector_style(int value) { return std::exchange(selector_style, value);
 int set_selector_frame_color(int value) { return std::exchange(selector_frame_color, value); }
 int set_selector_list_color(int value) { return std::exchange(selector_list_color, value); }
 int set_selector_title_color(int value) { return std::exchange(selector_title_color, value); }
-int set_selector_highlight_color(int value) { return std::exchange(selector_highlight_color, value); }
+int set_selector_highlight_color(int value) {
+  return std::exchange(selector_highlight_color, value);
+}

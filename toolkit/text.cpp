@@ -19,10 +19,14 @@ std::string lower_case(const std::string& text) {
   std::string out = text;
   for (char& c : out) {
     unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
-    else if (b == upper_ae) b = lower_ae;
-    else if (b == upper_oe) b = lower_oe;
-    else if (b == upper_ue) b = lower_ue;
+    if (b >= 'A' && b <= 'Z')
+      b = static_cast<unsigned char>(b + 32);
+    else if (b == upper_ae)
+      b = lower_ae;
+    else if (b == upper_oe)
+      b = lower_oe;
+    else if (b == upper_ue)
+      b = lower_ue;
     c = static_cast<char>(b);
   }
   return out;
@@ -32,10 +36,14 @@ std::string upper_case(const std::string& text) {
   std::string out = text;
   for (char& c : out) {
     unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
-    else if (b == lower_ae) b = upper_ae;
-    else if (b == lower_oe) b = upper_oe;
-    else if (b == lower_ue) b = upper_ue;
+    if (b >= 'a' && b <= 'z')
+      b = static_cast<unsigned char>(b - 32);
+    else if (b == lower_ae)
+      b = upper_ae;
+    else if (b == lower_oe)
+      b = upper_oe;
+    else if (b == lower_ue)
+      b = upper_ue;
     c = static_cast<char>(b);
   }
   return out;
