@@ -22,6 +22,7 @@
 #include "shell/modules.h"
 #include "shell/program_state.h"
 #include "shell/rescue.h"
+#include "shell/usage.h"
 #include "toolkit/colors.h"
 #include "toolkit/help.h"
 #include "toolkit/keyboard.h"
@@ -202,14 +203,18 @@ std::string date_text() {
   return text;
 }
 
-void draw_main_screen() {
+void show_main_status_line() {
   static const std::string hint =
       "Steuerung mit der Maus, l.Taste = return  r.Taste = esc  oder den Cursortasten";
+  show_status_line(25, hint);
+}
+
+void draw_main_screen() {
   fill_background(1, 25, colors[role_background]);
   today_text = date_text();
   apply_colour_roles();
   set_pulldown_style(3);
-  show_status_line(25, hint);
+  show_main_status_line();
   draw_info_window();
 }
 
@@ -226,6 +231,7 @@ void main_loop_pass() {
 }
 
 int vurede_main(int argc, char** argv) {
+  if (print_usage_if_asked(argc, argv)) return 0;
   std::string refusal;
   if (!term_start(refusal)) {
     std::fprintf(stderr, "%s\n", refusal.c_str());
