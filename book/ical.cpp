@@ -13,6 +13,7 @@
 #include "book/entry.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
+#include "toolkit/text.h"
 
 namespace {
 

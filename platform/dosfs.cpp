@@ -383,11 +383,13 @@ std::vector<DosEntry> dosfs_find(const std::string& pattern, int attribute) {
   if (!read_host_directory(dir, entries)) raise_errno(errno);
   const std::string cells = dos_wildcard_cells(mask);
   std::vector<DosEntry> found;
-  // Find-first gives ".." only to a pattern whose name is all "?" and whose extension is "?" or
-  // nothing ("*.*", "*"), never to "*.dat".
-  const bool finds_parent =
+  // In a subdirectory find-first gives "." and ".." first, both only to a pattern whose name is
+  // all "?" and whose extension is "?" or nothing ("*.*", "*"), never to "*.dat"; a count of the
+  // entries counts both.
+  const bool finds_dots =
       cells.substr(0, 8) == "????????" && cells.find_first_not_of("? ", 8) == std::string::npos;
-  if ((attribute & 16) && !dirs.empty() && (mask == ".." || finds_parent))
+  if ((attribute & 16) && !dirs.empty() && finds_dots) found.push_back({".", 16, "."});
+  if ((attribute & 16) && !dirs.empty() && (mask == ".." || finds_dots))
     found.push_back({"..", 16, ".."});
   for (const HostEntry& e : entries) {
     if (e.dos.empty()) continue;

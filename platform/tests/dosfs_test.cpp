@@ -340,6 +340,7 @@ TEST_F(DosfsTest, FindListsDosNames) {
   const std::string ss = cp437("ß");
   const std::string o_acute = cp437("ó");
   std::vector<std::string> all = {
+      "./16",
       "../16",
       "A_B~1.DAT/32",
       "ARCHIV~1.202/16",
@@ -368,7 +369,13 @@ TEST_F(DosfsTest, FindListsDosNames) {
       {"C:\\DATEN\\*.txt", 0, {"README.TXT/32"}},
       {"C:\\DATEN\\t*.*", 0, {"TEST.DAT/32", "TEST~1.DAT/32"}},
       {"C:\\DATEN\\????.dat", 0, {"RO.DAT/33", "TEST.DAT/32"}},
-      {"C:\\DATEN\\*", 16, {"../16", "SUB/16"}},
+      {"C:\\DATEN\\*", 16, {"../16", "./16", "SUB/16"}},
+      {"C:\\DATEN\\*.*",
+       0,
+       {"A_B~1.DAT/32", "L" + o_acute + "DZ~1.DAT/32", "MEETIN~1.DAT/32", "MEETIN~2.DAT/32",
+        "README.TXT/32", "RO.DAT/33", "STRA" + ss + "E.DAT/32", "TEST.DAT/32", "TEST~1.DAT/32",
+        "VUREDE.DAT/32"}},  // no directories, so neither "." nor ".."
+      {"C:\\DATEN\\..", 16, {"../16"}},
       {"C:\\DATEN\\s*.*", 0, {"STRA" + ss + "E.DAT/32"}},
       {"C:\\DATEN\\*.nix", 16, {}},
       {"C:\\NOWHERE\\*.*", 16, {}},

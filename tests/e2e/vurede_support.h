@@ -92,8 +92,9 @@ class VuredeTest : public ::testing::Test {
 
   // Starts a copy of vurede at `program`, whose directory is then its program directory, and
   // goes past the title screen to the main menu.
-  void start_copy(const fs::path& program) {
+  void start_copy(const fs::path& program, int rows = 25) {
     PtyOptions options;
+    options.rows = rows;
     options.program = program.string();
     options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string()};
     pty_fake_time(options, "2026-12-20 10:00:00");
