@@ -80,7 +80,6 @@ int time_part(const std::string& part) {
 
 void draw_clock_screen() {
   fill_background(1, 25, colors[role_background]);
-  show_main_status_line();
   draw_window(1, 5, 80, 18, " Uhrzeit ", colors[role_window_frame], colors[role_window_inside], 1,
               0);
   show_status_line(25, cp437(" Abschalten der Uhr durch Betätigung der  [ ESC ] - Taste "));
@@ -186,7 +185,7 @@ std::vector<std::string> chime_music(int phrases, int hour) {
   return music;
 }
 
-void clock_screen(int digit_character) {
+void clock_screen(int digit_character, void (*show_main_status)()) {
   static const std::vector<std::string> hints = {
       " Bitte die Uhrzeit stellen ! ",
       " Beachten  Sie  die Vorgabe  ",
@@ -195,7 +194,7 @@ void clock_screen(int digit_character) {
   std::string text = dos_time_text();
   std::string last_key;
   fill_background(1, 25, colors[role_background]);
-  show_main_status_line();
+  if (show_main_status != nullptr) show_main_status();
   for (;;) {
     input_box(" Uhrzeit : ", hints, 2, " Eingabe : ", text, 8, 8, number_chars + ":", exit_keys,
               last_key, 20);

@@ -13,7 +13,8 @@ using ClockDigits = std::array<int, 6>;
 // Asks for the time (preset with the program's clock) and sets the program's clock to it, then
 // shows the large clock, its lit cells in `digit_character` (clock_char of the settings), until
 // ESC. ESC in the dialog leaves without the clock; a text that is no time is run-time error 5.
-void clock_screen(int digit_character);
+// `show_main_status` draws the status line of the main screen under the dialog.
+void clock_screen(int digit_character, void (*show_main_status)());
 
 // The time a dialog text stands for: "h", "h:m" or "h:m:s", one or two digits each, blanks
 // around it ignored, hour 0-23, minute and second 0-59, missing parts 0. False for anything else.

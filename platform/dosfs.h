@@ -2,7 +2,8 @@
 // (VUREDE_DRIVE_A ... VUREDE_DRIVE_E; C: defaults to the home directory, D: to the root, A:, B:
 // and E: are absent). DOS paths use "\" and are matched without regard to case; nothing outside
 // a drive's directory is reachable through it. Every failure is a run-time error (run_error.h).
-// State: the drive table, the current drive and each drive's current directory, file number 1.
+// State: the drive table, the current drive and each drive's current directory. File number 1
+// is in file_channel.h, which this header brings along.
 #pragma once
 
 #include <string>
@@ -58,6 +59,26 @@ void dosfs_delete(const std::string& dos_path);
 void dosfs_rename(const std::string& from, const std::string& to);
 bool dosfs_exists(const std::string& dos_path);
 
+// Creates the directory `dos_path`; an entry of that name that exists already is error 58.
+void dosfs_make_directory(const std::string& dos_path);
+
+// Whether `dos_path` names a directory itself, not a symbolic link to one nor a file.
+bool dosfs_is_plain_directory(const std::string& dos_path);
+
+// Deletes the plain files directly inside the directory `dos_dir` and returns how many went.
+// Subdirectories, symbolic links (and what they point to) and other kinds of entries stay; a
+// `dos_dir` that is itself a symbolic link is error 75 and nothing is deleted.
+int dosfs_delete_plain_files(const std::string& dos_dir);
+
+// Copies the file `from` byte for byte to `to`, created or replaced, with the source's
+// permission bits (so that programs stay runnable). The copy is written beside the target and
+// then takes its place: a symbolic link standing at the target is replaced, never written
+// through. A target that is the source file itself stays as it is.
+void dosfs_copy_file(const std::string& from, const std::string& to);
+
+// Whether two host paths name the same directory or file (one device, one inode).
+bool dosfs_same_host_entry(const std::string& host_a, const std::string& host_b);
+
 // Free bytes on the drive's file system.
 long long dosfs_free_space(int drive);
 
@@ -72,39 +93,20 @@ DosfsPlaces dosfs_save_places();
 // an error too). False when the noted directory cannot be entered any more.
 bool dosfs_restore_places(const DosfsPlaces& places);
 
-// File number 1: one file at a time. Opening any file closes all files first.
-void file_open_input(const std::string& dos_path);
-// Opens for writing into a new file beside the target; file_commit() flushes it to the disk and
-// only then lets it take the target's place. file_close_all() without a commit throws the new
-// file away and leaves the target as it was.
-void file_open_output(const std::string& dos_path);
-void file_commit();
-// Writes out what the new file holds so far and forces it to the disk, without letting it take
-// the target's place yet: a full disk shows here, before anything old is touched.
-void file_flush();
-// Opens for appending bytes (a printer destination that is a file, for instance).
-void file_open_append(const std::string& host_path);
-void file_close_all();
-bool file_is_open();
+// For the file channel (file_channel.cpp): where a DOS path to a file lies on the host, the
+// host directory, the host path it has or would get, and what the entry is if it exists. The
+// errors of the walk are those of dosfs_host_path.
+struct DosFileTarget {
+  std::string dir;
+  std::string host_path;
+  bool exists = false;
+  bool directory = false;
+  bool read_only = false;
+};
+DosFileTarget dosfs_file_target(const std::string& dos_path);
+// A file that may not be written: on a read-only file system that is a write-protected disk
+// (70), otherwise the file's own protection (75).
+[[noreturn]] void dosfs_raise_not_writable(const std::string& host_path);
 
-// Whether the input file has nothing left but blanks and line ends.
-bool file_at_end();
-// The next item of the input file: commas and line ends separate items; an item that begins with
-// a double quote (after blanks) runs to the next double quote and the rest up to the separator
-// is ignored. Leading blanks and line ends are passed over; a bare LF ends a line like CR LF;
-// bytes pass unchanged. Reading past the end is error 62; an item above 32767 bytes, error 14.
-// Reading or writing with no file open is error 52, in the wrong direction 54.
-std::string file_read_item();
-
-// Output of the open file: a quoted text, a number in plain digits, a comma, CR LF, raw bytes.
-void file_write_quoted(const std::string& text);
-void file_write_number(long number);
-void file_write_comma();
-void file_write_line_end();
-void file_write_bytes(const std::string& bytes);
-
-// Opens a printer port (LPT1:, LPT2:, LPT3: or PRN, any case, colon optional) as file number 1;
-// its destination is VUREDE_LPTn (a file or device path to append to, or "|command"), by default
-// lpt1.prn ... in the working directory. Another name is error 68, a destination that cannot be
-// opened 57, a command that ends while bytes are still written 25. Bytes go out unchanged.
-void file_open_printer(const std::string& port);
+// File number 1 and the printer ports, which most users of the drives also need.
+#include "platform/file_channel.h"

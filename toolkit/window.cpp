@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "platform/window_tools.h"
@@ -144,9 +145,12 @@ void show_status_line(int row, const std::string& text) {
   show_centered(row, text);
 }
 
-void show_main_status_line() {
-  show_status_line(
-      25, "Steuerung mit der Maus, l.Taste = return  r.Taste = esc  oder den Cursortasten");
+void shrinking_boxes() {
+  screen_clear();
+  for (int i = 1; i <= 10; ++i) {
+    draw_window(i + 1, i + 1, 80 - 2 * i, 25 - 2 * i, "", 15, 31, 1, 0);
+    input_pause(50);
+  }
 }
 
 void enable_bright_backgrounds() {}

@@ -43,9 +43,9 @@ void show_centered(int row, const std::string& text);
 // 80 blanks on `row` in colour role 2, then show_centered.
 void show_status_line(int row, const std::string& text);
 
-// The status line of the main screen on row 25, the hint on the mouse and the cursor keys;
-// commands that fill the screen with their own background draw it again.
-void show_main_status_line();
+// The closing animation of the programs: ten boxes shrinking towards the middle of the cleared
+// screen, 0.05 seconds apart.
+void shrinking_boxes();
 
 // Bright backgrounds are always available on a terminal; kept for the start-up order.
 void enable_bright_backgrounds();

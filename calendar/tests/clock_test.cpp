@@ -252,7 +252,7 @@ bool run_clock_keys(const std::vector<std::string>& keys) {
   input_script_keys(keys);
   bool returned = true;
   try {
-    clock_screen(219);
+    clock_screen(219, [] { show_status_line(25, "main status line"); });
   } catch (const InputExhausted&) {
     returned = false;
   }
@@ -279,8 +279,7 @@ TEST(ClockDialog, TheTimeDialogPresetWithTheProgramsClock) {
   EXPECT_FALSE(run_clock_keys({}));
   EXPECT_NE(text_at(1, 15, 80).find(dos_time_text().substr(0, 3)), std::string::npos);
   EXPECT_NE(text_at(1, 13, 80).find(" Uhrzeit : "), std::string::npos);
-  EXPECT_EQ(text_at(1, 25, 80),
-            " Steuerung mit der Maus, l.Taste = return  r.Taste = esc  oder den Cursortasten ");
+  EXPECT_NE(text_at(1, 25, 80).find("main status line"), std::string::npos);
   EXPECT_TRUE(run_clock_keys({key_esc}));
   EXPECT_EQ(text_at(2, 5, 10), std::string(10, '\xb2')) << "no clock after ESC";
 }
