@@ -28,6 +28,10 @@ std::string printer_byte(int value) {
 }
 
 void open_printer(const std::string& port) {
+  // Every operation of a printout opens the port again. A print command would take each opening
+  // as a job of its own, and a printer that resets between jobs would lose the set-up; the bytes
+  // at the printer are the same when the open channel goes on.
+  if (file_printer_open(port)) return;
   file_close_all();
   // The channel writes bytes unchanged and never wraps: nothing to switch off here.
   file_open_printer(port);

@@ -8,7 +8,8 @@
 #include <string>
 
 // Closes all files and opens `port` ("LPT1:" ...) for output as the print channel; the channel
-// never wraps lines.
+// never wraps lines. A channel already open on `port` stays open, so that one printout reaches a
+// print command as one job.
 void open_printer(const std::string& port);
 
 // open_printer, then the full initialisation of a needle / laser printer.

@@ -8,12 +8,15 @@
 #include "book/file_commands.h"
 #include "book/search.h"
 #include "book/sort.h"
+#include "calendar/clock.h"
 #include "calendar/day_search.h"
 #include "calendar/month_printout.h"
 #include "calendar/note_printout.h"
 #include "calendar/perpetual.h"
 #include "calendar/weekday.h"
+#include "printing/lists.h"
 #include "settings/settings.h"
+#include "shell/main_loop.h"
 #include "shell/modules.h"
 #include "shell/program_end.h"
 #include "shell/program_state.h"
@@ -47,9 +50,17 @@ void month_calendar() {
   month_calendar_printout(printer_settings, today_text, holiday_country, printer_port, book);
 }
 void note_calendar() { note_calendar_printout(printer_settings, today_text, printer_port); }
+void appointment_list(int output_device) {
+  const ListContext context = {today_text, search_number, printer_port, printer_settings,
+                               show_main_status_line};
+  list_command(output_device, context);
+}
+void monitor_list() { appointment_list(0); }
+void printer_list() { appointment_list(1); }
 void weekday() { weekday_dialog(today_text); }
 void save_parameters() { save_settings(book.data_file_name, book.data_path); }
 void load_parameters() { load_settings(book.data_file_name, book.data_path); }
+void clock_command() { clock_screen(printer_settings[clock_char], show_main_status_line); }
 void view_settings() {
   show_settings(book.data_path, book.data_file_name, today_text);
   read_key();
@@ -61,16 +72,13 @@ struct MenuCommand {
   void (*command)();  // nullptr: not built into this program yet, back to the loop
 };
 
-// The whole menu, row for row. Entries still nullptr and what they are to call:
-//   1.5 Monitorliste       the list command, output device 0, printer_port, printer_settings
-//   3.5 Uhr                the clock, given printer_settings
-//   3.6 Druckerliste       the list command, output device 1, printer_port, printer_settings
+// The whole menu, row for row.
 const MenuCommand dispatch_table[] = {
     {1, 1, enter},               // Eintragen
     {1, 2, change},              // Verändern
     {1, 3, day_month},           // Tag/Monat; sets last_search_day and last_search_month
     {1, 4, search},              // Suchen
-    {1, 5, nullptr},             // Monitorliste
+    {1, 5, monitor_list},        // Monitorliste
     {1, 6, sort_book},           // Ordnen
     {2, 1, save_dialog},         // Speichern Datei
     {2, 2, load_dialog},         // Laden Datei
@@ -82,8 +90,8 @@ const MenuCommand dispatch_table[] = {
     {3, 2, note_calendar},       // Notizkalender
     {3, 3, weekday},             // Wochentag
     {3, 4, perpetual},           // Ewiger Kalender
-    {3, 5, nullptr},             // Uhr
-    {3, 6, nullptr},             // Druckerliste
+    {3, 5, clock_command},       // Uhr
+    {3, 6, printer_list},        // Druckerliste
     {4, 1, save_parameters},     // Speichern Parameter
     {4, 2, load_parameters},     // Laden Parameter
     {4, 3, view_settings},       // Parameter anschauen
