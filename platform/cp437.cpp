@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/utf8.h"
+
 namespace {
 
 // Glyphs of the 256 codes, eight per line. The control range carries the PC's glyphs (not C0
 // controls, as iconv would have it); 0 is shown as a blank and 255 as a no-break space.
+// clang-format off
 const std::array<char32_t, 256> glyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -44,33 +47,17 @@ const std::array<char32_t, 256> glyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 const std::unordered_map<char32_t, unsigned char>& reverse_table() {
   static const std::unordered_map<char32_t, unsigned char> table = [] {
     std::unordered_map<char32_t, unsigned char> t;
-    for (int i = 255; i >= 1; --i) t[glyphs[static_cast<size_t>(i)]] = static_cast<unsigned char>(i);
+    for (int i = 255; i >= 1; --i)
+      t[glyphs[static_cast<size_t>(i)]] = static_cast<unsigned char>(i);
     return t;
   }();
   return table;
 }
-
-}  // namespace
-
-char32_t utf8_decode_next(std::string_view text, size_t& i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char b = byte(i++);
-  if (b < 0x80) return b;
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t cp = b & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (byte(i++) & 0x3F);
-  }
-  return cp;
-}
-
-namespace {
 
 // Characters that code page 437 lacks and the CP437 characters that stand in for them: Latin
 // letters with other accents, and the typographic quotes, dashes and blanks of other programs.
@@ -110,8 +97,8 @@ int cp437_from_unicode(char32_t code_point) {
   return found == table.end() ? -1 : found->second;
 }
 
-std::string cp437(std::string_view utf8) {
-  std::string out;
+bool cp437_from_utf8(std::string_view utf8, std::string& out, char32_t& missing) {
+  out.clear();
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     unsigned char b = static_cast<unsigned char>(utf8[i]);
@@ -121,14 +108,24 @@ std::string cp437(std::string_view utf8) {
       ++i;
       continue;
     }
-    char32_t cp = utf8_decode_next(utf8, i);
+    char32_t cp = utf8_next(utf8, i);
     int code = cp437_from_unicode(cp);
     if (code < 0) {
-      std::fprintf(stderr, "cp437: character U+%04X in \"%.*s\" has no CP437 code\n",
-                   static_cast<unsigned>(cp), static_cast<int>(utf8.size()), utf8.data());
-      std::abort();
+      missing = cp;
+      return false;
     }
     out.push_back(static_cast<char>(code));
+  }
+  return true;
+}
+
+std::string cp437(std::string_view utf8) {
+  std::string out;
+  char32_t missing = 0;
+  if (!cp437_from_utf8(utf8, out, missing)) {
+    std::fprintf(stderr, "cp437: character U+%04X in \"%.*s\" has no CP437 code\n",
+                 static_cast<unsigned>(missing), static_cast<int>(utf8.size()), utf8.data());
+    std::abort();
   }
   return out;
 }

@@ -18,11 +18,18 @@ bool term_active();
 // Gives the terminal back exactly as it was found. Safe to call more than once.
 void term_end();
 
+// Before the program replaces itself with another (exec): the window keeps the size this program
+// asked for, and the next program gives the old size back at its end instead.
+void term_pass_window_size();
+
 // Restores the terminal and ends the process with `code`.
 [[noreturn]] void term_exit(int code);
 
 // Sends the cells that changed since the last flush, and the cursor, in one write.
 void term_flush();
+
+// Rings the terminal's bell with the next flush.
+void term_bell();
 
 // Forgets what the terminal shows, so that the next flush sends every cell again.
 void term_repaint();
@@ -31,7 +38,13 @@ void term_repaint();
 void term_suspend();
 void term_resume();
 
-// The colour mode chosen at start from NO_COLOR, COLORTERM and TERM.
+// term_suspend, then the normal screen cleared with `notice` (CP437) as its first line, black on
+// light grey, and light grey on black after it: the screen a child that draws nothing of its own
+// (the command interpreter) starts on.
+void term_suspend_with_notice(const std::string& notice);
+
+// The colour mode chosen at start from VUREDE_COLOUR, NO_COLOR, COLORTERM, TERM and its terminfo
+// entry.
 ColourMode term_colour_mode();
 
 // Called on SIGHUP and SIGTERM before the terminal is restored and the process ends, so that

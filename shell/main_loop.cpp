@@ -133,10 +133,12 @@ void start_from_settings(const std::string& command_line) {
   for (int& value : printer_settings) value = 0;
   load_settings_at_start();
   apply_palette(startup_palette(palette_number, mono_display, command_line));
-  if (command_line.find("/a") != std::string::npos) load_dialog();
+  // The mouse is settled before "/a" opens the load dialog, so that the terminal reports no mouse
+  // there either when the setting or "/nm" says none.
   if (command_line.find("/nm") != std::string::npos) mouse_setting = 0;
   set_mouse_enabled(mouse_setting);
   set_mouse_speed(mouse_speed_x, mouse_speed_y);
+  if (command_line.find("/a") != std::string::npos) load_dialog();
   title_screen();
 }
 

@@ -1,6 +1,8 @@
 // Text helpers over CP437 byte strings.
 #include "toolkit/text.h"
 
+#include <cstdlib>
+
 namespace {
 
 // CP437 codes of the umlauts.
@@ -19,10 +21,14 @@ std::string lower_case(const std::string& text) {
   std::string out = text;
   for (char& c : out) {
     unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
-    else if (b == upper_ae) b = lower_ae;
-    else if (b == upper_oe) b = lower_oe;
-    else if (b == upper_ue) b = lower_ue;
+    if (b >= 'A' && b <= 'Z')
+      b = static_cast<unsigned char>(b + 32);
+    else if (b == upper_ae)
+      b = lower_ae;
+    else if (b == upper_oe)
+      b = lower_oe;
+    else if (b == upper_ue)
+      b = lower_ue;
     c = static_cast<char>(b);
   }
   return out;
@@ -32,10 +38,14 @@ std::string upper_case(const std::string& text) {
   std::string out = text;
   for (char& c : out) {
     unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
-    else if (b == lower_ae) b = upper_ae;
-    else if (b == lower_oe) b = upper_oe;
-    else if (b == lower_ue) b = upper_ue;
+    if (b >= 'a' && b <= 'z')
+      b = static_cast<unsigned char>(b - 32);
+    else if (b == lower_ae)
+      b = upper_ae;
+    else if (b == lower_oe)
+      b = upper_oe;
+    else if (b == lower_ue)
+      b = upper_ue;
     c = static_cast<char>(b);
   }
   return out;
@@ -61,3 +71,18 @@ long round_half_even(double value) {
 }
 
 std::string plain_number(long number) { return std::to_string(number); }
+
+double text_value(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  size_t end = i;
+  if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
+  bool point = false;
+  while (end < text.size() &&
+         ((text[end] >= '0' && text[end] <= '9') || (text[end] == '.' && !point))) {
+    point = point || text[end] == '.';
+    ++end;
+  }
+  std::string number = text.substr(i, end - i);
+  return std::strtod(number.c_str(), nullptr);
+}

@@ -90,6 +90,23 @@ class VuredeTest : public ::testing::Test {
     remember_main_screen();
   }
 
+  // Starts a copy of vurede at `program`, whose directory is then its program directory, and
+  // goes past the title screen to the main menu.
+  void start_copy(const fs::path& program, int rows = 25) {
+    PtyOptions options;
+    options.rows = rows;
+    options.program = program.string();
+    options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string()};
+    pty_fake_time(options, "2026-12-20 10:00:00");
+    options.directory = directory.string();
+    screen.reset(pty_start(options));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(pty_wait_text(*screen, "Zur Weitergabe", 10000)) << pty_screen_dump(*screen);
+    pty_send(*screen, " ");
+    ASSERT_TRUE(pty_wait_text(*screen, " Programm - Info ")) << pty_screen_dump(*screen);
+    remember_main_screen();
+  }
+
   void keys(std::initializer_list<const char*> names) {
     for (const char* name : names) pty_send(*screen, pty_key(name));
     pty_wait_quiet(*screen);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,10 @@ struct PtyScreen {
   int mouse = 0;
   std::string log;
   std::string initial_settings;
+  std::string incomplete;  // the start of a UTF-8 sequence whose rest has not been read yet
+  bool follow_resize_requests = true;
+  std::size_t scanned_for_resize = 0;  // the log up to here is searched for resize requests
+  std::vector<std::string> resize_requests;
 };
 
 namespace {
@@ -169,9 +174,69 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+void set_size(PtyScreen& s, int columns, int rows) {
+  s.columns = columns;
+  s.rows = rows;
+  vterm_set_size(s.vt, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(s.master, TIOCSWINSZ, &size);
+}
+
+// xterm's window operation CSI 8 ; rows ; columns t, noted, and followed as the VTE terminals
+// follow it (an empty or zero value keeps that side as it is).
+void take_resize_requests(PtyScreen& s) {
+  const std::string_view introducer = "\x1b[8;";
+  for (;;) {
+    std::size_t at = s.log.find(introducer, s.scanned_for_resize);
+    if (at == std::string::npos) {
+      // Keep the tail that may be the start of a request still coming.
+      const std::size_t tail = introducer.size() - 1;
+      s.scanned_for_resize =
+          std::max(s.scanned_for_resize, s.log.size() > tail ? s.log.size() - tail : 0);
+      return;
+    }
+    std::size_t end = at + introducer.size();
+    while (end < s.log.size() && ((s.log[end] >= '0' && s.log[end] <= '9') || s.log[end] == ';'))
+      ++end;
+    if (end >= s.log.size()) {
+      s.scanned_for_resize = at;  // incomplete: looked at again with the next bytes
+      return;
+    }
+    s.scanned_for_resize = end;
+    if (s.log[end] != 't') continue;
+    std::string_view numbers(s.log.data() + at + introducer.size(), end - at - introducer.size());
+    std::size_t semicolon = numbers.find(';');
+    if (semicolon == std::string_view::npos) continue;
+    s.resize_requests.emplace_back(numbers);
+    if (!s.follow_resize_requests) continue;
+    int rows = std::atoi(std::string(numbers.substr(0, semicolon)).c_str());
+    int columns = std::atoi(std::string(numbers.substr(semicolon + 1)).c_str());
+    set_size(s, columns > 0 ? columns : s.columns, rows > 0 ? rows : s.rows);
+  }
+}
+
+// The length of `bytes` without a UTF-8 sequence cut off at its end.
+size_t complete_utf8_length(const std::string& bytes) {
+  for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return needed > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
+}
+
+// libvterm decodes each write on its own, so a UTF-8 sequence split between two reads would
+// show as replacement characters: the cut-off start waits for the next read.
 void feed(PtyScreen& s, const char* bytes, size_t length) {
   s.log.append(bytes, length);
-  vterm_input_write(s.vt, bytes, length);
+  s.incomplete.append(bytes, length);
+  const size_t complete = complete_utf8_length(s.incomplete);
+  vterm_input_write(s.vt, s.incomplete.data(), complete);
+  s.incomplete.erase(0, complete);
+  take_resize_requests(s);
 }
 
 // Reads everything the master has now, without waiting; true when anything came.
@@ -198,6 +263,7 @@ PtyScreen* pty_start(const PtyOptions& options) {
   auto s = std::make_unique<PtyScreen>();
   s->columns = options.columns;
   s->rows = options.rows;
+  s->follow_resize_requests = options.follow_resize_requests;
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
@@ -380,13 +446,7 @@ bool pty_wait_exit(PtyScreen& s, int& status, int timeout_ms) {
 
 void pty_resize(PtyScreen& s, int columns, int rows) {
   drain(s);
-  s.columns = columns;
-  s.rows = rows;
-  vterm_set_size(s.vt, rows, columns);
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  ioctl(s.master, TIOCSWINSZ, &size);
+  set_size(s, columns, rows);
 }
 
 PtyCell pty_cell(const PtyScreen& s, int column, int row) {
@@ -453,6 +513,10 @@ PtyCursor pty_cursor(const PtyScreen& s) { return s.cursor; }
 bool pty_altscreen(const PtyScreen& s) { return s.altscreen; }
 
 int pty_mouse_mode(const PtyScreen& s) { return s.mouse; }
+
+const std::vector<std::string>& pty_resize_requests(const PtyScreen& s) {
+  return s.resize_requests;
+}
 
 const std::string& pty_output_log(const PtyScreen& s) { return s.log; }
 

@@ -93,12 +93,27 @@ TEST(Text, RoundHalfEven) {
     long rounded;
   };
   const std::vector<Case> cases = {
-      {17.5, 18}, {18.5, 18}, {2.5, 2},   {3.5, 4},     {3.6, 4},       {3.4, 3},
-      {0.5, 0},   {-0.5, 0},  {-1.5, -2}, {-2.5, -2},   {-3.6, -4},     {32767.0, 32767},
+      {17.5, 18}, {18.5, 18}, {2.5, 2},   {3.5, 4},          {3.6, 4},   {3.4, 3},
+      {0.5, 0},   {-0.5, 0},  {-1.5, -2}, {-2.5, -2},        {-3.6, -4}, {32767.0, 32767},
       {0.0, 0},   {7.0, 7},   {-7.0, -7}, {99999.5, 100000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(round_half_even(c.value), c.rounded) << c.value;
+  }
+}
+
+// The text up to the first character that is not part of a number.
+TEST(Text, TextValue) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {" 12", 12},     {"-3", -3},  {"1.5", 1.5},   {"x1", 0},  {"", 0},      {"3.", 3},
+      {"1993.", 1993}, {"12a", 12}, {"1.2.3", 1.2}, {"- 3", 0}, {"  7  ", 7}, {"1-2", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text_value(c.text), c.value) << '"' << c.text << '"';
   }
 }
 
