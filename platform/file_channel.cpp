@@ -37,6 +37,7 @@ struct Channel {
   std::string buffer;   // bytes read and not yet taken, or bytes to write
   size_t position = 0;  // next byte of `buffer` when reading
   bool eof = false;
+  bool after_comma = false;  // the last item read ended at a comma
 };
 
 Channel channel;
@@ -71,9 +72,19 @@ bool refill() {
   return n > 0;
 }
 
+// The DOS end-of-file byte (Ctrl-Z), which editors and COPY of that time often left at the end
+// of a text file: a sequential read stops there, as the DOS run-time did.
+constexpr int dos_end_of_file = 0x1A;
+
 int peek() {
   if (!refill()) return -1;
-  return static_cast<unsigned char>(channel.buffer[channel.position]);
+  const int c = static_cast<unsigned char>(channel.buffer[channel.position]);
+  if (c == dos_end_of_file) {
+    channel.buffer.resize(channel.position);
+    channel.eof = true;
+    return -1;
+  }
+  return c;
 }
 void advance() { ++channel.position; }
 
@@ -128,7 +139,11 @@ void require_input() {
   if (channel.mode != Mode::input) raise_run_error(error_bad_file_mode);
 }
 
-bool is_blank_or_line_end(int c) { return c == ' ' || c == '\r' || c == '\n'; }
+// What comes before an item and is passed over: blanks, and line ends too unless the last item
+// ended at a comma (then a line end ends the empty item that follows the comma).
+bool is_passed_over(int c) {
+  return c == ' ' || (!channel.after_comma && (c == '\r' || c == '\n'));
+}
 
 }  // namespace
 
@@ -217,7 +232,7 @@ bool file_at_end() {
   while (true) {
     const int c = peek();
     if (c < 0) return true;
-    if (!is_blank_or_line_end(c)) return false;
+    if (!is_passed_over(c)) return false;
     // Blanks and line ends before an item are passed over by the item reader anyway.
     advance();
   }
@@ -227,7 +242,7 @@ std::string file_read_item() {
   require_input();
   // Leading blanks and line ends are passed over, as the old item reader did.
   int c = peek();
-  while (c >= 0 && is_blank_or_line_end(c)) {
+  while (c >= 0 && is_passed_over(c)) {
     advance();
     c = peek();
   }
@@ -252,6 +267,7 @@ std::string file_read_item() {
       advance();
     }
   }
+  channel.after_comma = c == ',';
   if (c == ',' || c == '\n') {
     advance();
   } else if (c == '\r') {

@@ -23,8 +23,11 @@ bool file_is_open();
 bool file_at_end();
 // The next item of the input file: commas and line ends separate items; an item that begins with
 // a double quote (after blanks) runs to the next double quote and the rest up to the separator
-// is ignored. Leading blanks and line ends are passed over; a bare LF ends a line like CR LF;
-// bytes pass unchanged. Reading past the end is error 62; an item above 32767 bytes, error 14.
+// is ignored; one without runs to the next comma or line end, so an empty last item of a line is
+// an empty item. Leading blanks are passed over, and leading line ends too except right after a
+// comma; a bare LF ends a line like CR LF; bytes pass unchanged. The DOS end-of-file byte 1Ah
+// ends the file: nothing after it is read. Reading past the end is error 62; an item above 32767
+// bytes, error 14.
 // Reading or writing with no file open is error 52, in the wrong direction 54.
 std::string file_read_item();
 

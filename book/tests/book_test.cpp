@@ -256,6 +256,16 @@ TEST_F(BookTest, FilesNotWrittenByTheProgramReadItemByItem) {
        "\"X\"\r\n",
        {{"01", "02", "a", "b", "c", "", "03"}, {"04", "d", "e", "f", "g", "#", "X"}}},
       {"blank lines at the end", numbered_file(1) + "\r\n\r\n  \r\n", {numbered_record(1)}},
+      // The DOS end-of-file byte that editors and COPY left: the file ends there, no junk record
+      // and no error 62.
+      {"DOS end byte after the last record", numbered_file(2) + "\x1a",
+       {numbered_record(1), numbered_record(2)}},
+      {"DOS end byte and junk after it", numbered_file(1) + "\x1a\"05\",\"12\"\r\n",
+       {numbered_record(1)}},
+      // An empty unquoted last item is an empty field, not a skipped line end.
+      {"empty unquoted items at the line end",
+       "05,12,a,,,\r\n\"\"\r\n06,12,b,c,d,\r\n#\r\n",
+       {{"05", "12", "a", "", "", "", ""}, {"06", "12", "b", "c", "d", "", "#"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
