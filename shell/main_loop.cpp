@@ -114,15 +114,20 @@ void prepare_toolkit() {
   set_help_hook(run_help_module);
 }
 
-// load_settings; when it fails, the error screen and the main menu are drawn in the standard
-// palette rather than in the roles of a missing or broken file (all 0: black on black).
+// load_settings; when it fails, or when the file was empty and so set no colour at all, the
+// screens are drawn in the standard palette rather than in roles that nothing has set (all 0:
+// black on black).
 void load_settings_at_start() {
+  const int standard = mono_display != 0 ? 7 : 1;
   try {
     load_settings(book.data_file_name, book.data_path);
   } catch (const RunError&) {
-    apply_palette(mono_display != 0 ? 7 : 1);
+    apply_palette(standard);
     throw;
   }
+  bool colours_set = false;
+  for (int role = 1; role <= colour_role_count; ++role) colours_set |= colors[role] != 0;
+  if (!colours_set) apply_palette(standard);
 }
 
 // Start-up from the settings on (steps 4 to 10); a run-time error ends it early.
