@@ -258,6 +258,27 @@ std::string absolute_host(const char* value) {
   return path == "/" ? "" : path;
 }
 
+std::string drive_letter_text(int drive) {
+  return std::string(1, static_cast<char>('A' + drive)) + ":";
+}
+
+// The drive whose directory holds the absolute host path `here` (the longest match), or -1.
+int drive_holding(const std::string& here) {
+  int best = -1;
+  size_t best_length = 0;
+  for (int d = 0; d < drive_count; ++d) {
+    if (!drive_ready(d)) continue;
+    const std::string& root = drives[d].root;
+    const bool inside = here.compare(0, root.size(), root) == 0 &&
+                        (here.size() == root.size() || here[root.size()] == '/');
+    if (inside && (best < 0 || root.size() > best_length)) {
+      best = d;
+      best_length = root.size();
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 void dosfs_init() {
@@ -279,18 +300,7 @@ void dosfs_init() {
   if (getcwd(cwd, sizeof cwd) == nullptr) return;
   standing_while_absent = cwd;
   const std::string here = absolute_host(cwd);
-  int best = -1;
-  size_t best_length = 0;
-  for (int d = 0; d < drive_count; ++d) {
-    if (!drive_ready(d)) continue;
-    const std::string& root = drives[d].root;
-    const bool inside = here.compare(0, root.size(), root) == 0 &&
-                        (here.size() == root.size() || here[root.size()] == '/');
-    if (inside && (best < 0 || root.size() > best_length)) {
-      best = d;
-      best_length = root.size();
-    }
-  }
+  const int best = drive_holding(here);
   if (best < 0) {
     // Outside every drive: the program starts at the root of C:, where DOS would have it.
     if (drive_ready(current) && chdir(host_dir_of(current, {}).c_str()) != 0) {
@@ -298,7 +308,18 @@ void dosfs_init() {
     return;
   }
   current = best;
-  drives[best].cwd = parts_of_host(drives[best].root, here.substr(best_length));
+  drives[best].cwd = parts_of_host(drives[best].root, here.substr(drives[best].root.size()));
+}
+
+std::string dosfs_dos_directory(const std::string& host_dir) {
+  const std::string here = absolute_host(host_dir.c_str());
+  const int drive = drive_holding(here);
+  if (drive < 0) return "";
+  std::string path = drive_letter_text(drive);
+  for (const PathPart& part :
+       parts_of_host(drives[drive].root, here.substr(drives[drive].root.size())))
+    path += "\\" + part.dos;
+  return path;
 }
 
 int dosfs_current_drive() { return current; }

@@ -37,6 +37,10 @@ void dosfs_change_directory(const std::string& dos_path);
 // the way, error 53; a name DOS would refuse, 64; an absent drive, 71.
 std::string dosfs_host_path(const std::string& dos_path);
 
+// The DOS path of a host directory ("C:" for a drive's root, "C:\DATEN" below it), or "" when
+// the directory lies on no drive.
+std::string dosfs_dos_directory(const std::string& host_dir);
+
 // Whether a DOS file name (one component, 8 + 3) is acceptable to DOS.
 bool dosfs_valid_name(const std::string& name);
 

@@ -171,13 +171,9 @@ void guarded(Step step) {
   } else {
     guarded([&] { start_from_settings(command_line); });
   }
+  // Rescued work of an earlier run is named before the main menu, so that it is not forgotten.
+  guarded(show_rescue_notice);
   for (;;) guarded(main_loop_pass);
-}
-
-void report_rescue(const std::string& written) {
-  if (!written.empty()) {
-    std::fprintf(stderr, "vurede: die ungesicherten Daten stehen in %s\n", written.c_str());
-  }
 }
 
 }  // namespace
@@ -244,11 +240,11 @@ int vurede_main(int argc, char** argv) {
     // Even the error handler failed: the terminal is given back, and unsaved work is not lost.
     term_end();
     std::fprintf(stderr, "vurede: Laufzeitfehler %d\n", error.number);
-    report_rescue(write_rescue_file());
+    write_rescue_and_report();
   } catch (...) {
     term_end();
     std::fprintf(stderr, "vurede: unerwarteter Fehler\n");
-    report_rescue(write_rescue_file());
+    write_rescue_and_report();
   }
   return 2;
 }
