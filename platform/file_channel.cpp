@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +27,12 @@ namespace {
 
 constexpr size_t item_limit = 32767;
 
+// The mode of a staging file until it is whole: written by its owner, read by nobody, which no
+// data file has.
+constexpr mode_t staging_mode = 0200;
+const char staging_prefix[] = ".vurede-";
+constexpr size_t staging_name_length = sizeof staging_prefix - 1 + 6;
+
 [[noreturn]] void raise_errno(int error) { raise_run_error(run_error_from_errno(error)); }
 
 enum class Mode { closed, input, output, append, pipe };
@@ -33,6 +42,7 @@ struct Channel {
   int fd = -1;
   std::string staging;  // the new file beside the target, until the commit
   std::string target;
+  mode_t final_mode = 0666;  // given to the staging file once it is whole on the disk
   pid_t child = -1;
   std::string buffer;   // bytes read and not yet taken, or bytes to write
   size_t position = 0;  // next byte of `buffer` when reading
@@ -162,26 +172,37 @@ void file_open_output(const std::string& dos_path) {
   file_close_all();
   const DosFileTarget t = dosfs_file_target(dos_path);
   mode_t mode = 0666;
+  std::string target = t.host_path;
+  std::string dir = t.dir;
   if (t.exists) {
     if (t.directory) raise_run_error(error_access_denied);
     if (t.read_only) dosfs_raise_not_writable(t.host_path);
+    // Through a symbolic link the file it points to is written: staged beside that file, so
+    // that the rename replaces it and not the link.
+    target = dosfs_real_path(t.host_path);
+    dir = target.substr(0, target.rfind('/'));
+    if (dir.empty()) dir = "/";
     struct stat st;
-    if (stat(t.host_path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
   }
   // The new text goes into a hidden file of the same directory, so that the final rename stays
-  // on one file system and a listing never shows the half-written file.
-  std::string staging = t.dir + (t.dir.back() == '/' ? "" : "/") + ".vurede-XXXXXX";
+  // on one file system and a listing never shows the half-written file. While it is written it
+  // is locked (a running program owns it) and has the mode staging_mode; it gets its final mode
+  // only once it is whole on the disk. So a staging file left by a killed save tells which it is.
+  std::string staging = dir + (dir.back() == '/' ? "" : "/") + ".vurede-XXXXXX";
   const int fd = mkostemp(staging.data(), O_CLOEXEC);
   if (fd < 0) raise_errno(errno);
-  fchmod(fd, mode);
+  flock(fd, LOCK_EX | LOCK_NB);
+  fchmod(fd, staging_mode);
   channel.mode = Mode::output;
   channel.fd = fd;
   channel.staging = staging;
-  channel.target = t.host_path;
+  channel.target = target;
+  channel.final_mode = mode;
 }
 
 void file_flush() {
@@ -189,6 +210,7 @@ void file_flush() {
     raise_run_error(channel.mode == Mode::closed ? error_bad_file_number : error_bad_file_mode);
   flush_output();
   if (fsync(channel.fd) != 0) raise_errno(errno);
+  if (fchmod(channel.fd, channel.final_mode) != 0) raise_errno(errno);
 }
 
 void file_commit() {
@@ -337,4 +359,44 @@ void file_open_printer(const std::string& port) {
   channel.mode = Mode::pipe;
   channel.fd = fds[1];
   channel.child = pid;
+}
+
+std::vector<StagingFile> file_settle_staging(const std::string& host_dir) {
+  std::vector<StagingFile> settled;
+  DIR* d = opendir(host_dir.empty() ? "/" : host_dir.c_str());
+  if (d == nullptr) return settled;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() == staging_name_length && name.compare(0, 8, staging_prefix) == 0)
+      names.push_back(name);
+  }
+  closedir(d);
+  const std::string folder = host_dir.empty() || host_dir.back() != '/' ? host_dir + "/" : host_dir;
+  for (const std::string& name : names) {
+    const std::string path = folder + name;
+    // Our own staging file of the moment is not settled.
+    if (path == channel.staging) continue;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // One still being written has the mode 0200: its owner may open it for writing only.
+    if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    // A lock that cannot be had: a running program is writing it.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      continue;
+    }
+    StagingFile file;
+    file.host_path = path;
+    file.whole = (st.st_mode & 07777) != staging_mode && st.st_size > 0;
+    if (!file.whole) {
+      if (unlink(path.c_str()) == 0) settled.push_back(file);
+    } else {
+      file.kept_as = dosfs_place_under_free_name(path, folder, "vurede", "sav");
+      if (!file.kept_as.empty()) settled.push_back(file);
+    }
+    close(fd);
+  }
+  return settled;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // File number 1: one file at a time. Opening any file closes all files first.
 void file_open_input(const std::string& dos_path);
@@ -14,6 +15,19 @@ void file_commit();
 // Writes out what the new file holds so far and forces it to the disk, without letting it take
 // the target's place yet: a full disk shows here, before anything old is touched.
 void file_flush();
+// A staging file left behind by a save that was killed before its commit: removed when it was
+// not yet whole (its save never reached the disk), else kept under a free rescue name
+// (VUREDE.SAV, VUREDnnn.SAV) in its directory, since it holds data that never took its target's
+// place.
+struct StagingFile {
+  std::string host_path;  // where it was
+  bool whole = false;
+  std::string kept_as;  // the host path it now has, when whole
+};
+// Settles the staging files (".vurede-XXXXXX") of a host directory that no running program owns
+// (a program holds a lock on the one it writes). Returns those removed or kept.
+std::vector<StagingFile> file_settle_staging(const std::string& host_dir);
+
 // Opens for appending bytes (a printer destination that is a file, for instance).
 void file_open_append(const std::string& host_path);
 void file_close_all();

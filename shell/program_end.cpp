@@ -70,8 +70,10 @@ void end_program() {
   if (book.book_modified == 1) {
     int answer = ask_save_changes();
     if (answer == 2) return;
-    // The user may still cancel the save dialog with ESC; the program then ends unsaved.
-    if (answer == 1) save_dialog();
+    // The user may still cancel the save dialog with ESC; the program then ends unsaved. A save
+    // declined because another program changed the file goes back to the main program, so that
+    // the book is not lost.
+    if (answer == 1 && !save_dialog()) return;
   }
   closing_screen();
   term_exit(0);

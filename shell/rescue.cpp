@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,19 +38,6 @@ std::string rescue_base() {
   return "vurede";
 }
 
-// The names a rescue may take, in the order tried: NAME.SAV, then NAMEnnn.SAV with the name cut
-// to five characters, as host names (lower case, as new files on the drives are created).
-std::vector<std::string> rescue_names() {
-  const std::string base = dos_lower(rescue_base());
-  std::vector<std::string> names = {dos_name_to_host(base + ".sav")};
-  for (int number = 1; number <= 999; ++number) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%03d", number);
-    names.push_back(dos_name_to_host(base.substr(0, 5) + digits + ".sav"));
-  }
-  return names;
-}
-
 bool write_all(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -61,9 +49,8 @@ bool write_all(int fd, const std::string& bytes) {
   return true;
 }
 
-// Writes `bytes` whole into a hidden file of `dir`, then gives it the first free rescue name.
-// The name is taken without replacing anything (a rename that refuses an existing target, or a
-// hard link where the file system has no such rename), so two rescues never meet in one file.
+// Writes `bytes` whole into a hidden file of `dir`, then gives it the first free rescue name,
+// without replacing anything, so two rescues never meet in one file.
 // Plain POSIX calls, not file number 1: the program may be anywhere, even in the middle of
 // writing another file through the channel. Returns the host path, or "".
 std::string write_new_file(const std::string& dir, const std::string& bytes) {
@@ -78,18 +65,8 @@ std::string write_new_file(const std::string& dir, const std::string& bytes) {
   bool ok = write_all(fd, bytes) && fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
   if (ok) {
-    for (const std::string& name : rescue_names()) {
-      const std::string path = folder + name;
-      if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-        return path;
-      if (errno == EEXIST) continue;
-      if (errno != EINVAL && errno != ENOSYS) break;
-      if (link(temporary.c_str(), path.c_str()) == 0) {
-        unlink(temporary.c_str());
-        return path;
-      }
-      if (errno != EEXIST) break;
-    }
+    const std::string path = dosfs_place_under_free_name(temporary, folder, rescue_base(), "sav");
+    if (!path.empty()) return path;
   }
   unlink(temporary.c_str());
   return "";
