@@ -88,8 +88,9 @@ bool confirm_replacing_changed() {
   return choice == 2;
 }
 
-// Says which staging files of killed saves were removed and which kept, and why.
-void show_settled_staging(const std::vector<StagingFile>& settled) {
+}  // namespace
+
+std::vector<std::string> settled_staging_lines(const std::vector<StagingFile>& settled) {
   std::vector<std::string> lines = {cp437(" Reste abgebrochener Speichervorgänge : ")};
   for (const StagingFile& file : settled) {
     const std::string name = file.host_path.substr(file.host_path.rfind('/') + 1);
@@ -98,8 +99,16 @@ void show_settled_staging(const std::vector<StagingFile>& settled) {
                             dos_upper(file.kept_as.substr(file.kept_as.rfind('/') + 1)) + " "));
     else
       lines.push_back(cp437(" " + name + " unvollständig, gelöscht "));
-    if (lines.size() > 12) break;
+    if (lines.size() > 5) break;
   }
+  return lines;
+}
+
+namespace {
+
+// Says which staging files of killed saves were removed and which kept, and why.
+void show_settled_staging(const std::vector<StagingFile>& settled) {
+  std::vector<std::string> lines = settled_staging_lines(settled);
   lines.push_back(" Bitte eine Taste ! ");
   message_box(" { Achtung } ", lines, static_cast<int>(lines.size()), 24);
 }

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "platform/file_channel.h"
 
 struct AppointmentRecord {
   std::string day;    // "05"
@@ -56,6 +59,9 @@ void load_data_file(const std::string& file);
 // (nothing is written then).
 bool save_data_file();
 void clear_book();
+// The lines that name the staging files of killed saves that were settled: which were removed
+// (never whole) and which kept, under which name (whole, their data never reached the target).
+std::vector<std::string> settled_staging_lines(const std::vector<StagingFile>& settled);
 void remove_record(int n);
 void show_memory_full();
 // The number of marked records, which the browser and the lists check before they work on them;

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int most_listed = 10;
+constexpr int most_listed = 8;
 
 // The DOS name the rescue starts from: data_file_name when DOS takes it, else "vurede".
 std::string rescue_base() {
@@ -215,9 +215,26 @@ std::vector<std::string> rescue_notice_lines(const std::vector<RescueFile>& file
 }
 
 void show_rescue_notice() {
+  // Staging files of saves killed in an earlier run, where saves go: settled first, so that a
+  // whole one is listed among the rescue files under its new name.
+  std::vector<StagingFile> settled;
+  std::set<std::string> seen;
+  for (const std::string& dir : {data_directory(), working_directory()}) {
+    if (dir.empty() || !seen.insert(dosfs_real_path(dir)).second) continue;
+    for (const StagingFile& file : file_settle_staging(dir)) settled.push_back(file);
+  }
   const std::vector<RescueFile> files = find_rescue_files();
-  if (files.empty()) return;
+  if (files.empty() && settled.empty()) return;
   static const std::string title = cp437(" { Gerettete Daten } ");
-  const std::vector<std::string> lines = rescue_notice_lines(files);
+  std::vector<std::string> lines;
+  if (!settled.empty()) {
+    lines = settled_staging_lines(settled);
+    lines.push_back("");
+  }
+  if (!files.empty()) {
+    for (const std::string& line : rescue_notice_lines(files)) lines.push_back(line);
+  } else {
+    lines.push_back(" Bitte eine Taste ! ");
+  }
   message_box(title, lines, static_cast<int>(lines.size()), 24);
 }
