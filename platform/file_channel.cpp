@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -20,6 +21,8 @@
 #include "platform/dos_names.h"
 #include "platform/dosfs.h"
 #include "platform/run_error.h"
+#include "platform/term_io.h"
+#include "platform/terminal.h"
 
 extern char** environ;
 
@@ -52,14 +55,55 @@ struct Channel {
 
 Channel channel;
 
+// How long closing the channel waits for a printer command to end: long enough for a command
+// that fails at once to say so, short enough that a command that hangs does not freeze the
+// program. One that is still running then is left to itself and reaped later.
+constexpr int printer_command_wait_ms = 3000;
+std::vector<pid_t> commands_left_running;
+
+void reap_commands_left_running() {
+  std::vector<pid_t> still;
+  for (pid_t pid : commands_left_running) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) still.push_back(pid);
+  }
+  commands_left_running.swap(still);
+}
+
+// A printer command that has ended: a shell that could not find or run the command (126, 127)
+// is a printer that cannot be reached (57); any other failure or a signal is a device fault (25).
+void raise_command_status(int status) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127))
+    raise_run_error(error_device_io);
+  raise_run_error(error_device_fault);
+}
+
+// Gives a printer command the end of its input and waits for it a bounded time (the screen as
+// the printout left it, with its printing notice, stays meanwhile; signals are served). A
+// command that failed within that time is its run-time error.
+void finish_command() {
+  const pid_t child = channel.child;
+  const int fd = channel.fd;
+  channel = Channel{};
+  if (fd >= 0) close(fd);
+  if (child <= 0) return;
+  term_flush();
+  int status = 0;
+  if (!term_wait_child(child, printer_command_wait_ms, status, false)) {
+    commands_left_running.push_back(child);
+    return;
+  }
+  raise_command_status(status);
+}
+
 void close_quietly() {
+  if (channel.mode == Mode::pipe) {
+    finish_command();
+    return;
+  }
   if (channel.fd >= 0) close(channel.fd);
   if (channel.mode == Mode::output && !channel.staging.empty()) unlink(channel.staging.c_str());
-  if (channel.child > 0) {
-    int status = 0;
-    while (waitpid(channel.child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
   channel = Channel{};
 }
 
@@ -124,7 +168,15 @@ void write_all(const char* data, size_t size) {
     }
     pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
   }
-  if (error == EPIPE) raise_run_error(error_device_fault);
+  if (error == EPIPE) {
+    // The command has ended (or closed its input): what it ended with says why.
+    int status = 0;
+    const pid_t child = std::exchange(channel.child, -1);
+    if (child > 0 && term_wait_child(child, printer_command_wait_ms, status, false))
+      raise_command_status(status);
+    if (child > 0 && status == 0) commands_left_running.push_back(child);
+    raise_run_error(error_device_fault);
+  }
   if (error != 0) raise_errno(error);
 }
 
@@ -240,11 +292,11 @@ void file_open_append(const std::string& host_path) {
 
 void file_close_all() {
   if (channel.mode == Mode::append || channel.mode == Mode::pipe) {
-    // Printer bytes are written at once; nothing is left to flush. A failure at this point has
-    // no operation left to report it to.
+    // Printer bytes are written at once; nothing is left to flush.
     channel.buffer.clear();
   }
   close_quietly();
+  reap_commands_left_running();
 }
 
 bool file_is_open() { return channel.mode != Mode::closed; }

@@ -7,6 +7,10 @@
 
 // File number 1: one file at a time. Opening any file closes all files first.
 void file_open_input(const std::string& dos_path);
+// Closing the channel (file_close_all, and every open, which closes first) gives a printer
+// command the end of its input and waits for it up to three seconds: one that cannot be started
+// (the shell's 126 or 127) is then error 57, one that ends with another failure or by a signal
+// error 25; one still running is left to finish on its own and reaped later.
 // Opens for writing into a new file beside the target; file_commit() flushes it to the disk and
 // only then lets it take the target's place. file_close_all() without a commit throws the new
 // file away and leaves the target as it was.

@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/run_error.h"
 #include "settings/settings.h"
 #include "toolkit/header_box.h"
 #include "toolkit/boxes.h"
@@ -48,6 +49,13 @@ constexpr int phone_row = 5;
 const char* const unknown_error =
     " Fehler läßt sich nicht näher definieren !   Bitte Telefon / Fax benutzen ! ";
 
+void close_files_quietly() {
+  try {
+    file_close_all();
+  } catch (const RunError&) {
+  }
+}
+
 }  // namespace
 
 const std::string& support_phone() {
@@ -79,7 +87,8 @@ void handle_error(int error_number) {
       cp437(" Bitte bei eventuellem Rückruf oder Faxanfrage  Fehlernummer angeben ! "),
       cp437("             Bitte mit einer Taste zurück ins Hauptmenü !!             ")};
 
-  file_close_all();
+  // A printer command that failed as well is not reported again: this error is about it.
+  close_files_quietly();
   // The failed command may have left saved rectangles behind; the next pass redraws everything.
   clear_region_stack();
   fill_background(1, 25, colors[role_background]);
@@ -92,7 +101,7 @@ void handle_error(int error_number) {
               colors[role_window_inside], 1, 1);
   show_centered(16, error_description(error_number));
   message_box(box_title, box_lines, 2, 25);
-  file_close_all();
+  close_files_quietly();
   fill_background(1, 25, colors[role_background]);
   set_mouse_enabled(mouse_setting);
   set_mouse_speed(mouse_speed_x, mouse_speed_y);

@@ -88,6 +88,62 @@ TEST_F(VuredeEnd, PrinterThatFailsIsAnErrorAndTheProgramGoesOn) {
   expect_clean_end();
 }
 
+// Printer commands at the reset of the program end: one that fails and one that cannot be
+// started are reported by the error handler (the program goes on); one that hangs is waited for
+// a few seconds with the printing notice, then left running, and the program ends.
+TEST_F(VuredeEnd, PrinterCommandsThatFailOrHang) {
+  const struct {
+    const char* command;
+    const char* number;
+  } failing[] = {{"|false", " Fehlernummer :  25"},
+                 {"|cat >/dev/full", " Fehlernummer :  25"},
+                 {"|keinbefehl-vurede-test", " Fehlernummer :  57"}};
+  for (const auto& c : failing) {
+    SCOPED_TRACE(c.command);
+    start({}, {std::string("VUREDE_LPT1=") + c.command});
+    keys({"Esc"});
+    type("e");
+    ASSERT_TRUE(wait_shows("Fehlernummer")) << dump();
+    EXPECT_EQ(text_at(31, 9, 19), c.number);
+    pty_send(*screen, "x");
+    ASSERT_TRUE(wait_main_menu()) << dump();
+    keys({"Esc"});
+    type("p");
+    expect_clean_end();
+    screen.reset();
+  }
+
+  start({}, {"VUREDE_LPT1=|echo $$ >sleep.pid; exec sleep 100"});
+  keys({"Esc"});
+  type("e");
+  ASSERT_TRUE(wait_shows(" Es wird gedruckt ! ")) << dump();
+  ASSERT_TRUE(wait_shows(" Bis zum nächsten Mal !! ", 10000)) << dump();
+  const pid_t sleeper =
+      static_cast<pid_t>(std::stol(vurede_e2e::read_file(directory / "sleep.pid")));
+  EXPECT_EQ(kill(sleeper, 0), 0) << "left running";
+  pty_send(*screen, "x");
+  int status = -1;
+  ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  kill(sleeper, SIGKILL);
+}
+
+// SIGTERM while the program waits for a hanging printer command is served at once.
+TEST_F(VuredeEnd, SignalWhileWaitingForAPrinterCommand) {
+  start({}, {"VUREDE_LPT1=|echo $$ >sleep.pid; exec sleep 100"});
+  enter_record("5", "12", "Zahnarzt");
+  keys({"Esc"});
+  type("e");
+  ASSERT_TRUE(wait_shows(" Es wird gedruckt ! ")) << dump();
+  kill(pty_pid(*screen), SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(pty_wait_exit(*screen, status, 2000)) << dump();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.sav"), zahnarzt);
+  EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
+  kill(static_cast<pid_t>(std::stol(vurede_e2e::read_file(directory / "sleep.pid"))), SIGKILL);
+}
+
 TEST_F(VuredeEnd, SavePromptOnlyAfterAChange) {
   start();
   // Opening the entry form counts as a change, even when it is cancelled.
