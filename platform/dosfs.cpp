@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
 
 #include <cstdio>
 
@@ -46,6 +47,9 @@ struct HostEntry {
   bool directory = false;
   bool read_only = false;
 };
+
+// The short names given to long host names in this run, by host directory and host name.
+std::map<std::string, std::map<std::string, std::string>> shown_short_names;
 
 std::string join(const std::string& dir, const std::string& name) {
   return (dir.empty() || dir.back() != '/') ? dir + "/" + name : dir + name;
@@ -90,8 +94,16 @@ bool read_host_directory(const std::string& dir, std::vector<HostEntry>& entries
   }
   std::vector<std::string> listed;
   for (const HostEntry& entry : entries) listed.push_back(entry.host);
-  const std::vector<std::string> dos = dos_short_names(listed);
-  for (size_t i = 0; i < entries.size(); ++i) entries[i].dos = dos[i];
+  // The short names shown in this run stay with their files, whatever is added beside them.
+  std::map<std::string, std::string>& remembered = shown_short_names[dir];
+  const std::vector<std::string> dos = dos_short_names(listed, &remembered);
+  remembered.clear();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].dos = dos[i];
+    if (!dos[i].empty() && dos[i].find('~') != std::string::npos &&
+        dos_name_key(entries[i].host) != dos[i])
+      remembered[entries[i].host] = dos[i];
+  }
   return true;
 }
 

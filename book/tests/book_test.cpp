@@ -497,6 +497,27 @@ TEST_F(BookTest, SaveSettlesTheStagingFilesOfKilledSaves) {
   EXPECT_EQ(read_bytes(drive.host("vurede.sav")), numbered_file(2));
 }
 
+// A book loaded under a short name is saved into the file it came from, even after another file
+// that would once have taken that short name was put beside it.
+TEST_F(BookTest, SaveUnderTheLoadedShortNameWritesTheFileItCameFrom) {
+  write_bytes(drive.host("Termine Bernd.dat"), numbered_file(1));
+  const std::vector<DosEntry> listed = dosfs_find("C:\\*.DAT", 0);
+  ASSERT_EQ(listed.size(), 1u);
+  load_data_file("C:\\" + listed[0].name);
+  const std::string alias = book.data_file_name;
+  write_bytes(drive.host("Termine Anna.dat"), "Annas Daten");
+  const std::vector<DosEntry> both = dosfs_find("C:\\*.DAT", 0);
+  ASSERT_EQ(both.size(), 2u);
+  for (const DosEntry& e : both)
+    if (e.host_name == "Termine Bernd.dat") EXPECT_EQ(e.name, listed[0].name);
+  book.records[2] = numbered_record(2);
+  book.record_count = 2;
+  ASSERT_TRUE(save_data_file());
+  EXPECT_EQ(book.data_file_name, alias);
+  EXPECT_EQ(read_bytes(drive.host("Termine Bernd.dat")), numbered_file(2));
+  EXPECT_EQ(read_bytes(drive.host("Termine Anna.dat")), "Annas Daten");
+}
+
 TEST_F(BookTest, RemoveRecordClosesTheGap) {
   for (int i = 1; i <= 4; ++i) book.records[i] = numbered_record(i);
   book.record_count = 4;
