@@ -2,6 +2,7 @@
 #   make          build everything
 #   make run      build and start vurede in a ready working directory (run/)
 #   make test     build and run every test, then the unit tests under ASan and UBSan
+#   make dist     build and lay out the distribution directory (dist/: install, info, termpack)
 #   make bench    build and run the benchmarks
 #   make format   apply .clang-format (make format-check: only say whether it would change anything)
 #   make install  install the programs (PREFIX=/usr/local): PREFIX/lib/vurede and PREFIX/bin/vurede
@@ -14,8 +15,9 @@ ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 RUN_DIR ?= run
 PREFIX ?= /usr/local
+DIST_DIR ?= dist
 
-.PHONY: all packages build run test test-unit test-asan bench format format-check install clean
+.PHONY: all packages build run dist test test-unit test-asan bench format format-check install clean
 
 all: build
 
@@ -31,6 +33,9 @@ build: packages
 run: build
 	./tools/prepare-run-dir $(BUILD) $(RUN_DIR)
 	cd $(RUN_DIR) && VUREDE_DRIVE_C="$${VUREDE_DRIVE_C:-$$PWD}" exec ./vurede
+
+dist: build
+	./tools/make-dist $(BUILD) $(DIST_DIR)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

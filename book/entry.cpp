@@ -99,21 +99,6 @@ void show_date_invalid() {
   message_box(" Achtung ", lines, 2, 22);
 }
 
-double text_value(const std::string& text) {
-  size_t i = text.find_first_not_of(' ');
-  if (i == std::string::npos) return 0;
-  size_t end = i;
-  if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
-  bool point = false;
-  while (end < text.size() &&
-         ((text[end] >= '0' && text[end] <= '9') || (text[end] == '.' && !point))) {
-    point = point || text[end] == '.';
-    ++end;
-  }
-  std::string number = text.substr(i, end - i);
-  return std::strtod(number.c_str(), nullptr);
-}
-
 bool test_date(const std::string& day, const std::string& month) {
   return test_date_in_year(day, month, current_year());
 }

@@ -13,10 +13,6 @@ void show_record_values(const std::string values[6]);
 // The " Datumseingabe ungültig ! " box; waits for a key.
 void show_date_invalid();
 
-// The leading number of a text, as the usual text-to-number conversion reads it (leading
-// blanks, an optional sign, digits and a decimal point; 0 for anything else).
-double text_value(const std::string& text);
-
 // Whether day and month pass the six rules of the date test in the current year.
 bool test_date(const std::string& day, const std::string& month);
 // The same rules for a given year.

@@ -52,22 +52,10 @@ void calendar_window(int left, int top, int width, int height, const std::string
               colors[role_window_inside], 4, 1);
 }
 
-// The value of a field: an optional minus and digits between blanks. Anything else is no
-// number and counts as 0, which every range check refuses.
+// The value of a field as the entry dialog reads numbers: the text up to the first character
+// that is not part of a number ("3." is 3, "1993." is 1993), rounded to a whole number.
 int field_value(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return 0;
-  size_t last = text.find_last_not_of(' ');
-  std::string number = text.substr(first, last - first + 1);
-  bool negative = number[0] == '-';
-  if (negative) number.erase(0, 1);
-  if (number.empty() || number.size() > 5) return 0;
-  int value = 0;
-  for (char c : number) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
+  return static_cast<int>(round_half_even(text_value(text)));
 }
 
 std::string two_digits(int value) {

@@ -121,6 +121,7 @@ bool child_exec_replace(const std::string& program, const std::vector<std::strin
   std::vector<std::string> arg_copy = args;
   std::vector<char*> argv = argument_vector(program, arg_copy);
   bool had_terminal = term_active();
+  term_pass_window_size();
   term_end();
 
   // The new program starts with an empty signal mask and the default dispositions.

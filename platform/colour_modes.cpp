@@ -108,7 +108,7 @@ int term_xterm_index(int dos_colour) {
 }
 
 ColourMode term_choose_colour_mode(const char* forced, const char* no_color, const char* colorterm,
-                                   const char* term) {
+                                   const char* term, const TermInfoEntry& entry) {
   std::string_view f = forced != nullptr ? forced : "";
   if (f == "truecolor" || f == "24bit") return ColourMode::truecolor;
   if (f == "256") return ColourMode::palette256;
@@ -119,12 +119,19 @@ ColourMode term_choose_colour_mode(const char* forced, const char* no_color, con
   if (no_color != nullptr && no_color[0] != '\0') return ColourMode::monochrome;
   std::string_view ct = colorterm != nullptr ? colorterm : "";
   if (ct == "truecolor" || ct == "24bit") return ColourMode::truecolor;
+  // The terminal's own description: RGB (ncurses' direct colour) or Tc (tmux's name for the
+  // same) or 16 million colours mean 24-bit; RGB may come as a flag, a number or a string.
+  const int colours = terminfo_number(entry, "colors");
+  if (terminfo_flag(entry, "RGB") || terminfo_number(entry, "RGB") >= 0 ||
+      terminfo_has_string(entry, "RGB") || terminfo_flag(entry, "Tc") || colours >= 0x1000000)
+    return ColourMode::truecolor;
   std::string_view t = term != nullptr ? term : "";
   if (ends_with(t, "-direct")) return ColourMode::truecolor;
-  if (ends_with(t, "-256color")) return ColourMode::palette256;
+  if (colours >= 256 || ends_with(t, "-256color")) return ColourMode::palette256;
   if (term_is_linux_console(term)) return ColourMode::colours8;
-  // The DEC terminals have no colour at all.
-  if (starts_with(t, "vt")) return ColourMode::monochrome;
+  // An entry without colours, and the DEC terminals where there is no entry, have none at all.
+  const bool described = !entry.names.empty();
+  if (described ? colours < 8 : starts_with(t, "vt")) return ColourMode::monochrome;
   // Every xterm-like terminal does 16, whatever the plain xterm entry of terminfo says.
   return ColourMode::colours16;
 }

@@ -59,7 +59,34 @@ const std::unordered_map<char32_t, unsigned char>& reverse_table() {
   return table;
 }
 
+// Characters that code page 437 lacks and the CP437 characters that stand in for them: Latin
+// letters with other accents, and the typographic quotes, dashes and blanks of other programs.
+struct LookAlike {
+  char32_t from;
+  char to;
+};
+const LookAlike look_alikes[] = {
+    {0xC0, 'A'},   {0xC1, 'A'},   {0xC2, 'A'},   {0xC3, 'A'},    {0xC8, 'E'},    {0xCA, 'E'},
+    {0xCB, 'E'},   {0xCC, 'I'},   {0xCD, 'I'},   {0xCE, 'I'},    {0xCF, 'I'},    {0xD2, 'O'},
+    {0xD3, 'O'},   {0xD4, 'O'},   {0xD5, 'O'},   {0xD8, 'O'},    {0xD9, 'U'},    {0xDA, 'U'},
+    {0xDB, 'U'},   {0xDD, 'Y'},   {0xE3, 'a'},   {0xF5, 'o'},    {0xF8, 'o'},    {0xFD, 'y'},
+    {0x0107, 'c'}, {0x010D, 'c'}, {0x010C, 'C'}, {0x0119, 'e'},  {0x011B, 'e'},  {0x0141, 'L'},
+    {0x0142, 'l'}, {0x0144, 'n'}, {0x0148, 'n'}, {0x0151, 'o'},  {0x0159, 'r'},  {0x0158, 'R'},
+    {0x015B, 's'}, {0x0161, 's'}, {0x0160, 'S'}, {0x0165, 't'},  {0x016F, 'u'},  {0x0171, 'u'},
+    {0x017A, 'z'}, {0x017C, 'z'}, {0x017E, 'z'}, {0x017D, 'Z'},  {0x0009, ' '},  {0x2002, ' '},
+    {0x2003, ' '}, {0x2009, ' '}, {0x202F, ' '}, {0x2018, '\''}, {0x2019, '\''}, {0x201A, '\''},
+    {0x2039, '<'}, {0x203A, '>'}, {0x201C, '"'}, {0x201D, '"'},  {0x201E, '"'},  {0x2010, '-'},
+    {0x2011, '-'}, {0x2013, '-'}, {0x2014, '-'}, {0x2212, '-'},  {0x2026, '.'},  {0x00D7, 'x'},
+};
+
 }  // namespace
+
+int cp437_look_alike(char32_t code_point) {
+  for (const LookAlike& l : look_alikes) {
+    if (l.from == code_point) return static_cast<unsigned char>(l.to);
+  }
+  return -1;
+}
 
 char32_t cp437_to_unicode(unsigned char byte) { return glyphs[byte]; }
 
@@ -70,8 +97,8 @@ int cp437_from_unicode(char32_t code_point) {
   return found == table.end() ? -1 : found->second;
 }
 
-std::string cp437(std::string_view utf8) {
-  std::string out;
+bool cp437_from_utf8(std::string_view utf8, std::string& out, char32_t& missing) {
+  out.clear();
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     unsigned char b = static_cast<unsigned char>(utf8[i]);
@@ -84,11 +111,21 @@ std::string cp437(std::string_view utf8) {
     char32_t cp = utf8_next(utf8, i);
     int code = cp437_from_unicode(cp);
     if (code < 0) {
-      std::fprintf(stderr, "cp437: character U+%04X in \"%.*s\" has no CP437 code\n",
-                   static_cast<unsigned>(cp), static_cast<int>(utf8.size()), utf8.data());
-      std::abort();
+      missing = cp;
+      return false;
     }
     out.push_back(static_cast<char>(code));
+  }
+  return true;
+}
+
+std::string cp437(std::string_view utf8) {
+  std::string out;
+  char32_t missing = 0;
+  if (!cp437_from_utf8(utf8, out, missing)) {
+    std::fprintf(stderr, "cp437: character U+%04X in \"%.*s\" has no CP437 code\n",
+                 static_cast<unsigned>(missing), static_cast<int>(utf8.size()), utf8.data());
+    std::abort();
   }
   return out;
 }

@@ -66,27 +66,6 @@ bool dos_valid_name(const std::string& name) {
   return true;
 }
 
-namespace {
-
-// Latin letters that code page 437 lacks, and the plain letters that stand in for them in the
-// short names of such files.
-struct LookAlike {
-  char32_t from;
-  char to;
-};
-const LookAlike look_alikes[] = {
-    {0xC0, 'A'},   {0xC1, 'A'},   {0xC2, 'A'},   {0xC3, 'A'},   {0xC8, 'E'},   {0xCA, 'E'},
-    {0xCB, 'E'},   {0xCC, 'I'},   {0xCD, 'I'},   {0xCE, 'I'},   {0xCF, 'I'},   {0xD2, 'O'},
-    {0xD3, 'O'},   {0xD4, 'O'},   {0xD5, 'O'},   {0xD8, 'O'},   {0xD9, 'U'},   {0xDA, 'U'},
-    {0xDB, 'U'},   {0xDD, 'Y'},   {0xE3, 'a'},   {0xF5, 'o'},   {0xF8, 'o'},   {0xFD, 'y'},
-    {0x0107, 'c'}, {0x010D, 'c'}, {0x010C, 'C'}, {0x0119, 'e'}, {0x011B, 'e'}, {0x0141, 'L'},
-    {0x0142, 'l'}, {0x0144, 'n'}, {0x0148, 'n'}, {0x0151, 'o'}, {0x0159, 'r'}, {0x0158, 'R'},
-    {0x015B, 's'}, {0x0161, 's'}, {0x0160, 'S'}, {0x0165, 't'}, {0x016F, 'u'}, {0x0171, 'u'},
-    {0x017A, 'z'}, {0x017C, 'z'}, {0x017E, 'z'}, {0x017D, 'Z'},
-};
-
-}  // namespace
-
 bool dos_name_from_host(const std::string& host, std::string& out) {
   out.clear();
   for (size_t i = 0; i < host.size();) {
@@ -110,9 +89,12 @@ std::string dos_alias_chars(const std::string& host_part) {
     const char32_t cp = utf8_next(host_part, i);
     if (cp == ' ' || cp == '.') continue;
     int code = cp437_from_unicode(cp);
+    // Only the plain letters of the look-alikes: a quote or dash from them would be a name
+    // character that short names never had.
     if (code < 0) {
-      for (const LookAlike& l : look_alikes)
-        if (l.from == cp) code = static_cast<unsigned char>(l.to);
+      const int look_alike = cp437_look_alike(cp);
+      if ((look_alike >= 'A' && look_alike <= 'Z') || (look_alike >= 'a' && look_alike <= 'z'))
+        code = look_alike;
     }
     if (code < 0 || cp < 0x20 || dos_refused_char(static_cast<unsigned char>(code))) code = '_';
     out.push_back(static_cast<char>(dos_upper_char(static_cast<unsigned char>(code))));

@@ -418,11 +418,13 @@ std::vector<DosEntry> dosfs_find(const std::string& pattern, int attribute) {
   if (!read_host_directory(dir, entries)) raise_errno(errno);
   const std::string cells = dos_wildcard_cells(mask);
   std::vector<DosEntry> found;
-  // Find-first gives ".." only to a pattern whose name is all "?" and whose extension is "?" or
-  // nothing ("*.*", "*"), never to "*.dat".
-  const bool finds_parent =
+  // In a subdirectory find-first gives "." and ".." first, both only to a pattern whose name is
+  // all "?" and whose extension is "?" or nothing ("*.*", "*"), never to "*.dat"; a count of the
+  // entries counts both.
+  const bool finds_dots =
       cells.substr(0, 8) == "????????" && cells.find_first_not_of("? ", 8) == std::string::npos;
-  if ((attribute & 16) && !dirs.empty() && (mask == ".." || finds_parent))
+  if ((attribute & 16) && !dirs.empty() && finds_dots) found.push_back({".", 16, "."});
+  if ((attribute & 16) && !dirs.empty() && (mask == ".." || finds_dots))
     found.push_back({"..", 16, ".."});
   for (const HostEntry& e : entries) {
     if (e.dos.empty()) continue;
@@ -466,6 +468,108 @@ bool dosfs_exists(const std::string& dos_path) {
     if (error.number == error_file_not_found) return false;
     throw;
   }
+}
+
+void dosfs_make_directory(const std::string& dos_path) {
+  const FileTarget t = file_target(dos_path);
+  if (t.exists) raise_run_error(error_file_exists);
+  if (mkdir(t.host_path.c_str(), 0777) != 0) raise_errno(errno);
+}
+
+bool dosfs_is_plain_directory(const std::string& dos_path) {
+  const FileTarget t = file_target(dos_path);
+  struct stat st;
+  return t.exists && lstat(t.host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int dosfs_delete_plain_files(const std::string& dos_dir) {
+  const FileTarget t = file_target(dos_dir);
+  if (!t.exists) raise_run_error(error_file_not_found);
+  // The directory is opened once without following a link, and every entry is judged and removed
+  // relative to that descriptor: a name swapped for a link meanwhile leads nowhere else.
+  const int dir_fd = open(t.host_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir_fd < 0)
+    raise_run_error(errno == ELOOP || errno == ENOTDIR ? error_access_denied
+                                                       : run_error_from_errno(errno));
+  DIR* d = fdopendir(dir_fd);
+  if (d == nullptr) {
+    const int error = errno;
+    close(dir_fd);
+    raise_errno(error);
+  }
+  std::vector<std::string> plain_files;
+  while (dirent* e = readdir(d)) {
+    struct stat st;
+    if (fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      plain_files.push_back(e->d_name);
+  }
+  int deleted = 0;
+  int error = 0;
+  for (const std::string& name : plain_files) {
+    if (unlinkat(dir_fd, name.c_str(), 0) == 0)
+      ++deleted;
+    else if (error == 0)
+      error = errno;
+  }
+  closedir(d);
+  if (error != 0) raise_errno(error);
+  return deleted;
+}
+
+void dosfs_copy_file(const std::string& from, const std::string& to) {
+  const FileTarget source = file_target(from);
+  if (!source.exists) raise_run_error(error_file_not_found);
+  if (source.entry.directory) raise_run_error(error_access_denied);
+  const FileTarget target = file_target(to);
+  if (target.exists && target.entry.directory) raise_run_error(error_access_denied);
+  if (target.exists && dosfs_same_host_entry(source.host_path, target.host_path)) return;
+  const int in = open(source.host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) raise_errno(errno);
+  struct stat st;
+  if (fstat(in, &st) != 0) {
+    const int error = errno;
+    close(in);
+    raise_errno(error);
+  }
+  std::string staging = join(target.dir, ".vurede-XXXXXX");
+  const int out = mkostemp(staging.data(), O_CLOEXEC);
+  if (out < 0) {
+    const int error = errno;
+    close(in);
+    raise_errno(error);
+  }
+  int error = 0;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) error = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < n && error == 0;) {
+      const ssize_t w = write(out, block + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) error = errno;
+      done += w > 0 ? w : 0;
+    }
+    if (error != 0) break;
+  }
+  close(in);
+  if (error == 0 && fchmod(out, st.st_mode & 07777) != 0) error = errno;
+  if (error == 0 && fsync(out) != 0) error = errno;
+  if (close(out) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(staging.c_str(), target.host_path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(staging.c_str());
+    raise_errno(error);
+  }
+}
+
+bool dosfs_same_host_entry(const std::string& host_a, const std::string& host_b) {
+  struct stat a, b;
+  return stat(host_a.c_str(), &a) == 0 && stat(host_b.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
 }
 
 long long dosfs_free_space(int drive) {

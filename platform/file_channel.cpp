@@ -1,7 +1,7 @@
 // File number 1: the one open file of the programs (read item by item, or written into a new file
 // beside its target until the commit), and the printer ports, which append to a file or pipe
-// into a command. State: the one open channel with its read buffer, write buffer, staging name or
-// printer command.
+// into a command, as bytes or through the text filter. State: the one open channel with its read
+// buffer, write buffer, staging name, printer command and text filter state.
 #include "platform/file_channel.h"
 
 #include <cerrno>
@@ -20,6 +20,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/dosfs.h"
+#include "platform/printer_text.h"
 #include "platform/run_error.h"
 #include "platform/term_io.h"
 #include "platform/terminal.h"
@@ -51,6 +52,9 @@ struct Channel {
   size_t position = 0;  // next byte of `buffer` when reading
   bool eof = false;
   bool after_comma = false;  // the last item read ended at a comma
+  int printer = 0;           // 1 to 3 while a printer port is open
+  bool text = false;         // a "text" destination: bytes pass through the text filter
+  PrinterTextState text_state;
 };
 
 Channel channel;
@@ -190,7 +194,7 @@ void flush_output() {
 void put(const std::string& bytes) {
   if (channel.mode == Mode::closed) raise_run_error(error_bad_file_number);
   if (channel.mode == Mode::input) raise_run_error(error_bad_file_mode);
-  channel.buffer += bytes;
+  channel.buffer += channel.text ? printer_text_filter(channel.text_state, bytes) : bytes;
   // Printer destinations get every write at once, so a printer or command that fails shows at
   // the write that failed; files are written in blocks.
   if (channel.mode != Mode::output || channel.buffer.size() >= 65536) flush_output();
@@ -357,37 +361,37 @@ void file_write_comma() { put(","); }
 void file_write_line_end() { put("\r\n"); }
 void file_write_bytes(const std::string& bytes) { put(bytes); }
 
-void file_open_printer(const std::string& port) {
-  file_close_all();
+namespace {
+
+// 1 to 3 for LPT1: to LPT3: and PRN (any case, colon optional); another name is error 68.
+int printer_number(const std::string& port) {
   std::string name = dos_upper(port);
   if (!name.empty() && name.back() == ':') name.pop_back();
-  int number = 0;
-  if (name == "PRN" || name == "LPT1")
-    number = 1;
-  else if (name == "LPT2")
-    number = 2;
-  else if (name == "LPT3")
-    number = 3;
-  else
-    raise_run_error(error_device_unavailable);
-  const std::string variable = "VUREDE_LPT" + std::to_string(number);
-  const char* value = std::getenv(variable.c_str());
-  std::string destination =
-      value != nullptr && *value ? value : "lpt" + std::to_string(number) + ".prn";
-  if (destination[0] != '|') {
-    const int fd = open(destination.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) raise_run_error(error_device_io);
-    channel.mode = Mode::append;
-    channel.fd = fd;
-    return;
-  }
-  // "|command": the command runs through the shell with the bytes on its standard input. The
-  // command comes from the user's own environment, as a printer set-up does.
+  if (name == "PRN" || name == "LPT1") return 1;
+  if (name == "LPT2") return 2;
+  if (name == "LPT3") return 3;
+  raise_run_error(error_device_unavailable);
+}
+
+void open_printer_file(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) raise_run_error(error_device_io);
+  channel.mode = Mode::append;
+  channel.fd = fd;
+}
+
+// The command runs through the shell with the bytes on its standard input and nothing on its
+// output. The command comes from the user's own environment, as a printer set-up does.
+void open_printer_command(const std::string& command) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) raise_run_error(error_device_io);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  // What the command says ("request id is ..." from lp) would land on the program's screen;
+  // its exit status tells whether it took the printout.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
@@ -395,7 +399,6 @@ void file_open_printer(const std::string& port) {
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  const std::string command = destination.substr(1);
   char sh[] = "sh", dash_c[] = "-c";
   std::string command_copy = command;
   char* argv[] = {sh, dash_c, command_copy.data(), nullptr};
@@ -411,6 +414,45 @@ void file_open_printer(const std::string& port) {
   channel.mode = Mode::pipe;
   channel.fd = fds[1];
   channel.child = pid;
+}
+
+}  // namespace
+
+void file_open_printer(const std::string& port) {
+  file_close_all();
+  const int number = printer_number(port);
+  const std::string variable = "VUREDE_LPT" + std::to_string(number);
+  const char* value = std::getenv(variable.c_str());
+  std::string destination =
+      value != nullptr && *value ? value : "lpt" + std::to_string(number) + ".prn";
+  // "text:FILE" and "text|command" get the printout as UTF-8 text (platform/printer_text.h).
+  const bool text = destination.rfind("text:", 0) == 0 || destination.rfind("text|", 0) == 0;
+  if (text) destination.erase(0, destination[4] == ':' ? 5 : 4);
+  if (destination.empty() || destination[0] != '|') {
+    open_printer_file(destination);
+  } else {
+    open_printer_command(destination.substr(1));
+  }
+  channel.printer = number;
+  channel.text = text;
+}
+
+bool file_printer_open(const std::string& port) {
+  return channel.printer != 0 && channel.printer == printer_number(port);
+}
+
+void file_finish_printer() {
+  if (channel.mode == Mode::append) {
+    flush_output();
+    // Terminals, pipes and printer devices cannot be forced to a disk, and need not be.
+    if (fsync(channel.fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+      raise_errno(errno);
+    }
+    return;
+  }
+  if (channel.mode != Mode::pipe) return;
+  flush_output();
+  finish_command();
 }
 
 std::vector<StagingFile> file_settle_staging(const std::string& host_dir) {

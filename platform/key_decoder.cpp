@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "platform/cp437.h"
 #include "platform/screen.h"
@@ -161,9 +162,12 @@ void push_mouse(std::vector<InputEvent>& events, int b, int x, int y, bool relea
   events.push_back(event);
 }
 
-// A function key counts only without modifiers: Shift+F1 and the like were other keys on the PC.
+// A function key without modifiers, or with Alt alone as the PC's Alt+F1 to Alt+F10 (scan codes
+// 104 to 113, the help viewer's key back); Shift+F1 and the like were other keys on the PC.
 void push_function_key(std::vector<InputEvent>& events, int scan, int modifier) {
-  if (modifier_bits(modifier) == 0) push_key(events, extended(scan));
+  const int mods = modifier_bits(modifier);
+  if (mods == 0) push_key(events, extended(scan));
+  if (mods == mod_alt && scan >= 59 && scan <= 68) push_key(events, extended(scan + 45));
 }
 
 // The cursor and editing keys with a modifier parameter (CSI 1;5D): none or Shift give the plain
@@ -201,6 +205,61 @@ bool push_cursor_letter(char final_byte, int modifier, std::vector<InputEvent>& 
     default:
       return false;
   }
+}
+
+// The keypad keys of the kitty keyboard protocol, codes 57399 (KP_0) to 57427 (KP_BEGIN) in the
+// order of its table of functional keys: what each stands for here, a character or a scan code.
+// Under "disambiguate" the digits come as these codes with Num Lock on, the arrows without.
+struct KeypadKey {
+  char character;  // 0: the key is the scan code
+  int scan;        // 0 with character 0: no key (KP_BEGIN, the middle key without Num Lock)
+  int scan_with_ctrl;
+};
+constexpr int first_keypad_code = 57399;
+const KeypadKey keypad_keys[] = {
+    {'0', 0, 0},  // KP_0 .. KP_9
+    {'1', 0, 0},
+    {'2', 0, 0},
+    {'3', 0, 0},
+    {'4', 0, 0},
+    {'5', 0, 0},
+    {'6', 0, 0},
+    {'7', 0, 0},
+    {'8', 0, 0},
+    {'9', 0, 0},
+    {'.', 0, 0},                       // KP_DECIMAL
+    {'/', 0, 0},                       // KP_DIVIDE
+    {'*', 0, 0},                       // KP_MULTIPLY
+    {'-', 0, 0},                       // KP_SUBTRACT
+    {'+', 0, 0},                       // KP_ADD
+    {'\r', 0, 0},                      // KP_ENTER
+    {'=', 0, 0},                       // KP_EQUAL
+    {',', 0, 0},                       // KP_SEPARATOR: the German keypad's decimal key
+    {0, scan_left, scan_ctrl_left},    // KP_LEFT
+    {0, scan_right, scan_ctrl_right},  // KP_RIGHT
+    {0, scan_up, 0},                   // KP_UP
+    {0, scan_down, 0},                 // KP_DOWN
+    {0, scan_page_up, 0},              // KP_PAGE_UP
+    {0, scan_page_down, 0},            // KP_PAGE_DOWN
+    {0, scan_home, scan_ctrl_home},    // KP_HOME
+    {0, scan_end, scan_ctrl_end},      // KP_END
+    {0, scan_insert, 0},               // KP_INSERT
+    {0, scan_delete, 0},               // KP_DELETE
+    {0, 0, 0},                         // KP_BEGIN
+};
+
+// A keypad key as the key it stands for; false when the code is not one of the keypad's.
+bool push_keypad_key(std::vector<InputEvent>& events, int code, int modifier) {
+  const int index = code - first_keypad_code;
+  if (index < 0 || index >= static_cast<int>(std::size(keypad_keys))) return false;
+  const KeypadKey& key = keypad_keys[index];
+  if (key.character != 0) {
+    // The characters take their modifiers as the main keys do (Ctrl+keypad Enter is 10).
+    push_modified(events, static_cast<unsigned char>(key.character), modifier);
+  } else if (key.scan != 0) {
+    push_cursor_key(events, key.scan, key.scan_with_ctrl, modifier);
+  }
+  return true;
 }
 
 void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>& events) {
@@ -242,7 +301,7 @@ void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>
       push_function_key(events, scan_f1 + 3, modifier);
       return;
     case 'u':
-      push_modified(events, p.at(0), modifier);
+      if (!push_keypad_key(events, p.at(0), modifier)) push_modified(events, p.at(0), modifier);
       return;
     case '^':  // rxvt's Ctrl+Home and Ctrl+End
       if (p.at(0) == 7) push_key(events, extended(scan_ctrl_home));
@@ -362,9 +421,22 @@ Step parse_utf8(const std::string& bytes, std::size_t& pos, std::vector<InputEve
   return Step::done;
 }
 
-Step parse_escape(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events) {
+Step parse_character(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events,
+                     TermCharset charset);
+
+Step parse_escape(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events,
+                  TermCharset charset) {
   if (pos + 1 >= bytes.size()) return Step::incomplete;
-  char c = bytes[pos + 1];
+  const char c = bytes[pos + 1];
+  if (static_cast<unsigned char>(c) >= 0x80) {
+    // Alt with a letter beyond ASCII (ESC ä, as VTE and urxvt send it, and xterm with "meta sends
+    // escape"): no key here, as Alt with a plain letter. The letter is read whole and dropped.
+    std::size_t next = pos + 1;
+    std::vector<InputEvent> letter;
+    if (parse_character(bytes, next, letter, charset) == Step::incomplete) return Step::incomplete;
+    pos = next;
+    return Step::done;
+  }
   if (c == '[') {
     std::size_t from = pos + 2;
     if (from >= bytes.size()) return Step::incomplete;
@@ -438,18 +510,25 @@ Step parse_escape(const std::string& bytes, std::size_t& pos, std::vector<InputE
   return Step::done;
 }
 
-Step parse_one(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events,
-               TermCharset charset) {
+// A character of 128 and more: one byte of an eight-bit set, or UTF-8.
+Step parse_character(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events,
+                     TermCharset charset) {
   unsigned char b = static_cast<unsigned char>(bytes[pos]);
-  if (b == 0x1B) return parse_escape(bytes, pos, events);
-  if (b >= 0x80 && (charset == TermCharset::latin1 || charset == TermCharset::latin9)) {
+  if (charset == TermCharset::latin1 || charset == TermCharset::latin9) {
     ++pos;
     char32_t code_point = term_charset_code_point(charset, b);
     if (code_point != 0) push_code_point(events, code_point);
     return Step::done;
   }
   // An ASCII locale still gets UTF-8 from most terminals: taken as such.
-  if (b >= 0x80) return parse_utf8(bytes, pos, events);
+  return parse_utf8(bytes, pos, events);
+}
+
+Step parse_one(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events,
+               TermCharset charset) {
+  unsigned char b = static_cast<unsigned char>(bytes[pos]);
+  if (b == 0x1B) return parse_escape(bytes, pos, events, charset);
+  if (b >= 0x80) return parse_character(bytes, pos, events, charset);
   ++pos;
   switch (b) {
     case 0x00:

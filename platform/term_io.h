@@ -29,7 +29,8 @@ bool term_size_fits();
 // Whether the terminal can report the mouse (an xterm-like TERM, not the Linux console).
 bool term_mouse_capable();
 
-// Sends the terminal's mouse mode now (when the terminal is taken) and after every resume.
+// Sets the terminal's mouse mode: sent with the next flush (when the terminal is taken) and after
+// every resume.
 void term_set_mouse_reporting(bool on);
 
 // The character set the terminal's keyboard sends, from the locale.

@@ -30,6 +30,7 @@
 #include "platform/frame_encoder.h"
 #include "platform/screen.h"
 #include "platform/term_io.h"
+#include "platform/terminfo.h"
 
 namespace {
 
@@ -78,11 +79,23 @@ TermFrameState frame;
 TermFrameOptions options;
 bool mouse_capable = false;
 bool mouse_on = false;
+// The mouse mode is sent at the next flush, so that the terminal only ever sees what start-up
+// finally decides (the mouse found, then the settings and "/nm"), not each step on the way.
+bool mouse_unsent = false;
 
 int columns = screen_columns;
 int rows = screen_rows;
 bool size_fits = true;
 bool notice_shown = false;
+
+// How long a terminal may take to follow the request to resize its window.
+constexpr int resize_wait_ms = 500;
+// After the terminal followed the request: the size it took, and the request that gives the old
+// size back (empty when nothing was changed); written by the signal handlers too.
+int resized_columns = 0;
+int resized_rows = 0;
+char size_back_sequence[32] = {};
+volatile sig_atomic_t size_back_length = 0;
 
 void (*hangup_hook)() = nullptr;
 
@@ -141,6 +154,9 @@ void emergency_restore() {
   owned = 0;
   ssize_t ignored = ::write(tty, active_end_sequence.data(), active_end_sequence.size());
   (void)ignored;
+  if (size_back_length > 0) {
+    ignored = ::write(tty, size_back_sequence, static_cast<size_t>(size_back_length));
+  }
   tcsetattr(tty, TCSAFLUSH, &saved_settings);
   release_stderr();
 }
@@ -308,7 +324,7 @@ bool term_is_xterm_like(const char* term) {
 
 ColourMode mode_from_environment() {
   return term_choose_colour_mode(std::getenv("VUREDE_COLOUR"), std::getenv("NO_COLOR"),
-                                 std::getenv("COLORTERM"), std::getenv("TERM"));
+                                 std::getenv("COLORTERM"), std::getenv("TERM"), terminfo_current());
 }
 
 void show_size_notice() {
@@ -390,6 +406,84 @@ void serve_signals() {
   if (resized && active && !suspended) read_size();
 }
 
+// Inside tmux or screen the window is the multiplexer's: a resize request would reach its
+// client's terminal, or nothing.
+bool term_in_multiplexer(const char* term) {
+  for (const char* name : {"TMUX", "STY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return true;
+  }
+  std::string_view t = term != nullptr ? term : "";
+  return t.substr(0, 6) == "screen" || t.substr(0, 4) == "tmux";
+}
+
+// The promise to give the window its old size back crosses an exec through this variable, so
+// that a program that replaces itself (the hand-over to the installation module) neither
+// shrinks the window in between nor forgets its old size: "rows;columns".
+const char* const size_back_variable = "VUREDE_WINDOW_SIZE_BACK";
+
+void size_back_to(int back_rows, int back_columns) {
+  std::string back =
+      "\x1b[8;" + std::to_string(back_rows) + ";" + std::to_string(back_columns) + "t";
+  const std::size_t length = std::min(back.size(), sizeof size_back_sequence);
+  std::memcpy(size_back_sequence, back.data(), length);
+  size_back_length = static_cast<sig_atomic_t>(length);
+}
+
+// Takes over the promise of the program this one replaced; the window still has the size that
+// program asked for.
+void take_passed_size_back() {
+  const char* passed = std::getenv(size_back_variable);
+  if (passed == nullptr) return;
+  int back_rows = 0;
+  int back_columns = 0;
+  if (std::sscanf(passed, "%d;%d", &back_rows, &back_columns) == 2 && back_rows > 0 &&
+      back_columns > 0 && back_rows < 10000 && back_columns < 10000) {
+    resized_columns = columns;
+    resized_rows = rows;
+    size_back_to(back_rows, back_columns);
+  }
+  unsetenv(size_back_variable);
+}
+
+// Most terminal windows open at 80 x 24. A window smaller than the screen is asked once to grow
+// (xterm's window operation CSI 8 ; rows ; columns t, which xterm, the VTE terminals, konsole and
+// others follow where it is allowed), and gets a moment to do it; the notice comes only after.
+void request_screen_size(const char* term) {
+  if (size_fits || !term_is_xterm_like(term) || term_in_multiplexer(term)) return;
+  const int old_columns = columns;
+  const int old_rows = rows;
+  write_all("\x1b[8;" + std::to_string(std::max(rows, screen_rows)) + ";" +
+            std::to_string(std::max(columns, screen_columns)) + "t");
+  const long long deadline = term_now_ms() + resize_wait_ms;
+  while (!size_fits) {
+    long long left = deadline - term_now_ms();
+    if (left <= 0) break;
+    struct pollfd fd {
+      wake_pipe[0], POLLIN, 0
+    };
+    int n = poll(&fd, 1, static_cast<int>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    serve_signals();
+  }
+  if (columns == old_columns && rows == old_rows) return;
+  resized_columns = columns;
+  resized_rows = rows;
+  size_back_to(old_rows, old_columns);
+}
+
+// At the end the window goes back to the size it had, unless the user has resized it since.
+void give_size_back() {
+  if (size_back_length == 0) return;
+  struct winsize ws {};
+  if (ioctl(tty, TIOCGWINSZ, &ws) == 0 && ws.ws_col == resized_columns &&
+      ws.ws_row == resized_rows) {
+    write_all(std::string_view(size_back_sequence, static_cast<std::size_t>(size_back_length)));
+  }
+  size_back_length = 0;
+}
+
 }  // namespace
 
 bool term_start(std::string& refusal) {
@@ -439,6 +533,8 @@ bool term_start(std::string& refusal) {
   }
   send_modes();
   read_size();
+  take_passed_size_back();
+  request_screen_size(term);
   hold_stderr();
   return true;
 }
@@ -447,6 +543,7 @@ bool term_active() { return active; }
 
 void term_end() {
   if (!active) return;
+  give_size_back();
   if (!suspended) give_back();
   active = false;
   suspended = false;
@@ -463,6 +560,10 @@ void term_exit(int code) {
 
 void term_flush() {
   if (!active || suspended) return;
+  if (mouse_unsent) {
+    write_all(mouse_on ? mouse_on_sequence : mouse_off_sequence);
+    mouse_unsent = false;
+  }
   if (!size_fits) {
     if (!notice_shown) show_size_notice();
     return;
@@ -502,6 +603,19 @@ void term_resume() {
   send_modes();
   read_size();
   hold_stderr();
+}
+
+void term_pass_window_size() {
+  if (size_back_length == 0) return;
+  struct winsize ws {};
+  if (ioctl(tty, TIOCGWINSZ, &ws) == 0 && ws.ws_col == resized_columns &&
+      ws.ws_row == resized_rows) {
+    // The sequence is CSI 8 ; rows ; columns t: its numbers are what the next program needs.
+    std::string_view sequence(size_back_sequence, static_cast<std::size_t>(size_back_length));
+    std::string numbers(sequence.substr(4, sequence.size() - 5));
+    setenv(size_back_variable, numbers.c_str(), 1);
+  }
+  size_back_length = 0;
 }
 
 ColourMode term_colour_mode() { return active ? options.mode : mode_from_environment(); }
@@ -584,7 +698,7 @@ bool term_mouse_capable() { return active && mouse_capable; }
 void term_set_mouse_reporting(bool on) {
   mouse_on = on;
   // Sent every time, not only on a change: a child program may have switched the mode.
-  if (active && !suspended) write_all(on ? mouse_on_sequence : mouse_off_sequence);
+  mouse_unsent = true;
 }
 
 long long term_now_ms() {

@@ -18,6 +18,10 @@ bool term_active();
 // Gives the terminal back exactly as it was found. Safe to call more than once.
 void term_end();
 
+// Before the program replaces itself with another (exec): the window keeps the size this program
+// asked for, and the next program gives the old size back at its end instead.
+void term_pass_window_size();
+
 // Restores the terminal and ends the process with `code`.
 [[noreturn]] void term_exit(int code);
 
@@ -36,7 +40,8 @@ void term_resume();
 // (the command interpreter) starts on.
 void term_suspend_with_notice(const std::string& notice);
 
-// The colour mode chosen at start from NO_COLOR, COLORTERM and TERM.
+// The colour mode chosen at start from VUREDE_COLOUR, NO_COLOR, COLORTERM, TERM and its terminfo
+// entry.
 ColourMode term_colour_mode();
 
 // Called on SIGHUP and SIGTERM before the terminal is restored and the process ends, so that

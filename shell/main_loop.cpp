@@ -22,6 +22,7 @@
 #include "shell/modules.h"
 #include "shell/program_state.h"
 #include "shell/rescue.h"
+#include "shell/usage.h"
 #include "toolkit/colors.h"
 #include "toolkit/help.h"
 #include "toolkit/keyboard.h"
@@ -137,10 +138,12 @@ void start_from_settings(const std::string& command_line) {
   for (int& value : printer_settings) value = 0;
   load_settings_at_start();
   apply_palette(startup_palette(palette_number, mono_display, command_line));
-  if (command_line.find("/a") != std::string::npos) load_dialog();
+  // The mouse is settled before "/a" opens the load dialog, so that the terminal reports no mouse
+  // there either when the setting or "/nm" says none.
   if (command_line.find("/nm") != std::string::npos) mouse_setting = 0;
   set_mouse_enabled(mouse_setting);
   set_mouse_speed(mouse_speed_x, mouse_speed_y);
+  if (command_line.find("/a") != std::string::npos) load_dialog();
   title_screen();
 }
 
@@ -203,14 +206,18 @@ std::string date_text() {
   return text;
 }
 
-void draw_main_screen() {
+void show_main_status_line() {
   static const std::string hint =
       "Steuerung mit der Maus, l.Taste = return  r.Taste = esc  oder den Cursortasten";
+  show_status_line(25, hint);
+}
+
+void draw_main_screen() {
   fill_background(1, 25, colors[role_background]);
   today_text = date_text();
   apply_colour_roles();
   set_pulldown_style(3);
-  show_status_line(25, hint);
+  show_main_status_line();
   draw_info_window();
 }
 
@@ -227,6 +234,7 @@ void main_loop_pass() {
 }
 
 int vurede_main(int argc, char** argv) {
+  if (print_usage_if_asked(argc, argv)) return 0;
   std::string refusal;
   if (!term_start(refusal)) {
     std::fprintf(stderr, "%s\n", refusal.c_str());

@@ -1,6 +1,8 @@
 // Text helpers over CP437 byte strings.
 #include "toolkit/text.h"
 
+#include <cstdlib>
+
 namespace {
 
 // CP437 codes of the umlauts.
@@ -69,3 +71,18 @@ long round_half_even(double value) {
 }
 
 std::string plain_number(long number) { return std::to_string(number); }
+
+double text_value(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  size_t end = i;
+  if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
+  bool point = false;
+  while (end < text.size() &&
+         ((text[end] >= '0' && text[end] <= '9') || (text[end] == '.' && !point))) {
+    point = point || text[end] == '.';
+    ++end;
+  }
+  std::string number = text.substr(i, end - i);
+  return std::strtod(number.c_str(), nullptr);
+}

@@ -24,3 +24,7 @@ long round_half_even(double value);
 
 // A number in plain digits, as printer control sequences and files carry it ("12", "-3").
 std::string plain_number(long number);
+
+// The leading number of a text, as the usual text-to-number conversion reads it (leading
+// blanks, an optional sign, digits and a decimal point; 0 for anything else): "3." is 3.
+double text_value(const std::string& text);

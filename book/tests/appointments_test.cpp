@@ -92,11 +92,6 @@ TEST(DateTest, NormalisationAndValues) {
     EXPECT_EQ(day, c.day_after) << "day " << c.day;
     EXPECT_EQ(month, c.month_after) << "month " << c.month;
   }
-  EXPECT_EQ(text_value(" 12"), 12);
-  EXPECT_EQ(text_value("-3"), -3);
-  EXPECT_EQ(text_value("1.5"), 1.5);
-  EXPECT_EQ(text_value("x1"), 0);
-  EXPECT_EQ(text_value(""), 0);
 }
 
 TEST(SortTest, FieldsAndTieBreakers) {

@@ -139,15 +139,15 @@ TEST_F(BookScreenTest, DirectoryListingCountsEntriesShowsFiles) {
   book.data_path = "C:\\DATEN";
   input_script_keys({key_return});
   EXPECT_THROW(directory_dialog(), InputExhausted);
-  // ".." and SUB are counted but not shown (the drives hide "."): four cells, two of them
-  // names, and nothing after them.
-  EXPECT_NE(book_test::row_text(25).find(" Anzahl der Dateien :  4 "), std::string::npos)
+  // ".", ".." and SUB are counted but not shown: five cells, two of them names, and nothing
+  // after them.
+  EXPECT_NE(book_test::row_text(25).find(" Anzahl der Dateien :  5 "), std::string::npos)
       << book_test::row_text(25);
   std::multiset<std::string> shown;
-  for (int column : {1, 17, 33, 49}) shown.insert(screen_text(column, 5, 12));
+  for (int column : {1, 17, 33, 49, 65}) shown.insert(screen_text(column, 5, 12));
   EXPECT_EQ(shown, (std::multiset<std::string>{"A.DAT       ", "B.TXT       ", std::string(12, ' '),
-                                               std::string(12, ' ')}));
-  EXPECT_EQ(screen_text(65, 5, 12), std::string(12, '\xB2'));
+                                               std::string(12, ' '), std::string(12, ' ')}));
+  EXPECT_EQ(screen_text(1, 6, 12), std::string(12, '\xB2'));
   EXPECT_TRUE(screen_shows(" Bitte eine Taste ! "));
 }
 

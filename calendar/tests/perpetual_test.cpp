@@ -124,6 +124,12 @@ TEST(PerpetualCalendar, MonthsAsTheGregorianCalendarHasThem) {
       {"March 1900", "3", "1900", 31, 5},
       {"March 2100", "3", "2100", 31, 2},
       {"December 9999", "12", "9999", 31, 4},
+      // The fields are read as numbers up to the first character that is not part of one. (The
+      // year field has room for four characters only: a point after 1993 would replace the 3.)
+      {"March 1993 typed with a point", "3.", "1993", 31, 2},
+      {"December 2000 typed with a point", "12.", "2000", 31, 6},
+      {"April 1993 with blanks and a point", " 4 ", "1993", 30, 5},
+      {"May 1993 as 5.0", "5.0", "1993", 31, 7},
   };
   for (const MonthCase& c : cases) {
     EXPECT_FALSE(run_calendar(enter(c.month, c.year))) << c.what;
@@ -295,7 +301,8 @@ TEST(PerpetualCalendar, MonthAndYearOutsideTheRangeShowTheRangeMessage) {
       {"month 0", {"0", key_return}},
       {"month -1", {"-", "1", key_return}},
       {"empty month", {" ", key_return}},
-      {"month 1.5", {"1", ".", "5", key_return}},
+      {"month 0.4, rounded to 0", {"0", ".", "4", key_return}},
+      {"month 12.6, rounded to 13", {"1", "2", ".", "6", key_return}},
       {"cursor up before any month was taken", {key_up}},
       {"year 1751", {"1", key_return, "1", "7", "5", "1", key_return}},
       {"year 0", {"1", key_down, "0", key_down}},

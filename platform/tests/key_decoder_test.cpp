@@ -91,6 +91,7 @@ const Case cases[] = {
      "00 3B | 00 3C | 00 3D | 00 3E | 00 3F"},
     {"F1, F2, F4 CSI form", "\x1b[P\x1b[1Q\x1b[S", "00 3B | 00 3C | 00 3E"},
     {"Shift+F1 and Ctrl+F5 are other keys", "\x1b[1;2P\x1b[15;5~\x1bO2Q", ""},
+    {"Alt+F1 and Alt+F10 with the PC's codes", "\x1b[1;3P\x1b[21;3~", "00 68 | 00 71"},
     // Cursor keys
     {"cursor keys CSI", "\x1b[A\x1b[B\x1b[D\x1b[C", "00 48 | 00 50 | 00 4B | 00 4D"},
     {"cursor keys SS3", "\x1bOA\x1bOB\x1bOD\x1bOC", "00 48 | 00 50 | 00 4B | 00 4D"},
@@ -107,6 +108,23 @@ const Case cases[] = {
     {"Insert/Delete", "\x1b[2~\x1b[3~", "00 52 | 00 53"},
     {"PgUp/PgDn", "\x1b[5~\x1b[6~", "00 49 | 00 51"},
     {"keypad Enter, application mode", "\x1bOM", "0D"},
+    // The keypad under the kitty protocol: digits and signs as typed, the rest as the keys they
+    // stand for; Num Lock (modifier bit 128) changes nothing.
+    {"keypad 0-9, kitty", "\x1b[57399u\x1b[57403;129u\x1b[57408u", "30 | 34 | 39"},
+    {"keypad . / * - + = ,, kitty",
+     "\x1b[57409u\x1b[57410u\x1b[57411u\x1b[57412u\x1b[57413u\x1b[57415u\x1b[57416u",
+     "2E | 2F | 2A | 2D | 2B | 3D | 2C"},
+    {"keypad Enter, kitty", "\x1b[57414u", "0D"},
+    {"Ctrl+keypad Enter, kitty", "\x1b[57414;5u", "0A"},
+    {"keypad cursor keys, kitty", "\x1b[57417u\x1b[57418u\x1b[57419u\x1b[57420u",
+     "00 4B | 00 4D | 00 48 | 00 50"},
+    {"keypad PgUp/PgDn Home/End, kitty", "\x1b[57421u\x1b[57422u\x1b[57423u\x1b[57424u",
+     "00 49 | 00 51 | 00 47 | 00 4F"},
+    {"keypad Ins/Del, kitty", "\x1b[57425u\x1b[57426u", "00 52 | 00 53"},
+    {"Ctrl+keypad Left/Home, Shift+keypad Up, kitty", "\x1b[57417;5u\x1b[57423;5u\x1b[57419;2u",
+     "00 73 | 00 77 | 00 48"},
+    {"keypad middle key and Alt+keypad 5 are no keys, kitty", "\x1b[57427u\x1b[57404;3u", ""},
+    {"next functional key after the keypad, kitty", "\x1b[57428u", ""},
     // Alt+X
     {"Alt+X, meta sends escape", "\x1bx", "00 2D"},
     {"Alt+Shift+X", "\x1bX", "00 2D"},
@@ -118,6 +136,13 @@ const Case cases[] = {
      "a",
      ""},
     {"Esc before Return", "\x1b\r", "1B | 0D"},
+    // Alt with a letter beyond ASCII is no key either: ESC and the UTF-8 letter go together.
+    {"Alt+\xc3\xa4, Alt+\xc3\x9f, Alt+\xc3\x9c", "\x1b\xc3\xa4\x1b\xc3\x9f\x1b\xc3\x9c", ""},
+    {"Alt+\xc3\xb6 then a letter", "\x1b\xc3\xb6x", "78"},
+    {"Alt+\xc3\xa4 as xterm 379 sends it (ESC and U+00C3)", "\x1b\xc3\x83", ""},
+    {"Alt+euro sign", "\x1b\xe2\x82\xac", ""},
+    {"Alt+emoji", "\x1b\xf0\x9f\x98\x80", ""},
+    {"Alt with a stray continuation byte", "\x1b\x80y", "79"},
     // Typed text
     {"plain letters", "aZ9 ", "61 | 5A | 39 | 20"},
     {"umlauts", "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x84\xc3\x96\xc3\x9c", "84 | 94 | 81 | 8E | 99 | 9A"},
@@ -133,7 +158,7 @@ const Case cases[] = {
     {"stray continuation byte", "\x80x", "78"},
     {"broken UTF-8 sequence", "\xc3x", "78"},
     // Swallowed whole
-    {"unknown CSI", "\x1b[1;3Pa", "61"},
+    {"unknown CSI", "\x1b[1;4Pa", "61"},
     {"unknown CSI with intermediate", "\x1b[0 qb", "62"},
     {"device attributes reply", "\x1b[?64;1;2c", ""},
     {"cursor position reply", "\x1b[12;40R", ""},
@@ -196,7 +221,7 @@ TEST(KeyDecoder, TimedOutFragments) {
   } force_cases[] = {
       {"\x1b", "", "1B"},       {"\x1b\x1b", "1B", "1B | 1B"}, {"\x1b[", "", "1B | 5B"},
       {"\x1bO", "", "1B | 4F"}, {"a\x1b[1;5", "61", "61"},     {"\x1b[<0;19;1", "", ""},
-      {"\xc3", "", ""},         {"\x1b]11;rgb:00", "", ""},
+      {"\xc3", "", ""},         {"\x1b]11;rgb:00", "", ""},    {"\x1b\xc3", "", ""},
   };
   for (const auto& c : force_cases) {
     std::string pending = c.bytes;
@@ -224,6 +249,10 @@ TEST(KeyDecoder, EightBitCharacterSets) {
       {TermCharset::latin9, "\xbd\xa4", ""},      // the ligature oe and the euro sign
       {TermCharset::latin1, "\xf8", "00 2D"},     // xterm's eight-bit Alt+X
       {TermCharset::latin1, "\x1b[A\xe4", "00 48 | 84"},
+      {TermCharset::latin1,
+       "\x1b\xe4\x1b\xdf"
+       "a",
+       "61"},  // Alt+ä, Alt+ß
   };
   for (const auto& c : eight_bit_cases) {
     std::string pending = c.bytes;

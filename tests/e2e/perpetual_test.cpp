@@ -91,6 +91,18 @@ TEST_F(PerpetualCalendarScreen, OpensWithTodayAndShowsSixWeekColumns) {
   EXPECT_NE(pty_cell(*screen, 18, 21).attribute(), -1);
 }
 
+// The fields take "3." as the number it begins with, as the entry dialog does.
+TEST_F(PerpetualCalendarScreen, FieldsTakeTheNumberTheyBeginWith) {
+  start();
+  open_calendar();
+  enter("3.", "1993");
+  expect_month(3, 1993);
+  EXPECT_EQ(text_at(57, 6, 4), "3.  ");
+  keys({"Down", "Down", "Return"});  // " Neu      "
+  enter(" 12.", "2000");
+  expect_month(12, 2000);
+}
+
 TEST_F(PerpetualCalendarScreen, FebruaryOf1900And2000) {
   start();
   open_calendar();

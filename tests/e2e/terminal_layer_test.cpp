@@ -1,11 +1,14 @@
 // The terminal layer on a pty: a crash gives the terminal back with what went to stderr shown
 // after it, a child program gets the normal screen and the frame comes back whole, and a larger
-// terminal shows the 80 x 25 frame at the top left with the rest blank.
+// terminal shows the 80 x 25 frame at the top left with the rest blank; a smaller one is asked to
+// grow first.
 #include "tests/harness/pty_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -106,6 +109,81 @@ TEST(TerminalLayer, LargerTerminalShowsTheFrameTopLeftAndTheRestBlank) {
   pty_send(s, "q");
   int status = 0;
   EXPECT_TRUE(pty_wait_exit(s, status));
+}
+
+// A window smaller than 80 x 25 is asked once to grow (CSI 8 ; rows ; columns t), and the old size
+// is asked back at the end. Where the terminal does not follow, or inside tmux or screen (where
+// nothing is asked), the notice stays.
+TEST(TerminalLayer, SmallerWindowIsAskedToGrowAndGetsItsSizeBack) {
+  using Requests = std::vector<std::string>;
+  struct Case {
+    int columns;
+    int rows;
+    bool follows;
+    std::vector<std::string> env;
+    Requests at_start;  // "rows;columns"
+    Requests at_end;
+  } cases[] = {
+      {80, 24, true, {}, {"25;80"}, {"24;80"}},
+      {100, 20, true, {}, {"25;100"}, {"20;100"}},
+      {79, 30, true, {}, {"30;80"}, {"30;79"}},
+      {80, 24, false, {}, {"25;80"}, {}},
+      {80, 24, true, {"TMUX=/tmp/tmux-0/default,1,0"}, {}, {}},
+      {80, 24, true, {"TERM=screen-256color"}, {}, {}},
+      {80, 24, true, {"TERM=linux"}, {}, {}},
+      {80, 25, true, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.columns) + "x" + std::to_string(c.rows) +
+                             (c.follows ? " following" : " ignoring") +
+                             (c.env.empty() ? "" : " " + c.env[0]);
+    PtyOptions options;
+    options.program = pty_built_program("tests/term_check_driver");
+    options.columns = c.columns;
+    options.rows = c.rows;
+    options.follow_resize_requests = c.follows;
+    options.env = c.env;
+    PtyHandle driver{pty_start(options)};
+    ASSERT_TRUE(driver) << what;
+    PtyScreen& s = *driver;
+    const bool fits = c.columns >= 80 && c.rows >= 25;
+    const bool grows = !c.at_start.empty() && c.follows;
+    if (fits || grows) {
+      EXPECT_TRUE(pty_wait_text(s, cp437("Prüfung"))) << what << "\n" << pty_screen_dump(s);
+      EXPECT_EQ(pty_cell(s, 80, 25).attribute(), 0x17) << what;
+    } else {
+      EXPECT_TRUE(pty_wait_text(s, "80 x 25")) << what << "\n" << pty_screen_dump(s);
+      EXPECT_FALSE(pty_screen_contains(s, cp437("Prüfung"))) << what;
+      // Keys count only once the window fits; the user enlarges it by hand.
+      pty_resize(s, 80, 25);
+      EXPECT_TRUE(pty_wait_text(s, cp437("Prüfung"))) << what << "\n" << pty_screen_dump(s);
+    }
+    EXPECT_EQ(pty_resize_requests(s), c.at_start) << what;
+    pty_send(s, "q");
+    int status = 0;
+    ASSERT_TRUE(pty_wait_exit(s, status)) << what;
+    Requests all = c.at_start;
+    all.insert(all.end(), c.at_end.begin(), c.at_end.end());
+    EXPECT_EQ(pty_resize_requests(s), all) << what;
+    EXPECT_EQ(pty_tty_settings(s), pty_initial_tty_settings(s)) << what;
+  }
+}
+
+// The user resized the window after the program had: the end leaves the window alone.
+TEST(TerminalLayer, WindowResizedByTheUserKeepsItsSize) {
+  PtyOptions options;
+  options.program = pty_built_program("tests/term_check_driver");
+  options.rows = 24;
+  PtyHandle driver{pty_start(options)};
+  ASSERT_TRUE(driver);
+  PtyScreen& s = *driver;
+  ASSERT_TRUE(pty_wait_text(s, cp437("Prüfung"))) << pty_screen_dump(s);
+  pty_resize(s, 90, 30);
+  pty_wait_quiet(s);
+  pty_send(s, "q");
+  int status = 0;
+  ASSERT_TRUE(pty_wait_exit(s, status));
+  EXPECT_EQ(pty_resize_requests(s), std::vector<std::string>{"25;80"});
 }
 
 }  // namespace

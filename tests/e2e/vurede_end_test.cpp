@@ -321,27 +321,18 @@ class VuredeChain : public VuredeEnd {
     fs::create_directory(directory / "prog");
     fs::copy_file(pty_built_program("programs/vurede"), directory / "prog" / "vurede");
   }
-  void write_module() {
+  // The module notes `note` (shell words, expanded) in chain.txt.
+  void write_module(const std::string& note = "chain=$VUREDE_CHAIN_RETURN args=$#") {
     const fs::path module = directory / "prog" / "inst.chn";
     vurede_e2e::write_file(module,
                            "#!/bin/sh\n"
-                           "echo \"chain=$VUREDE_CHAIN_RETURN args=$#\" >> chain.txt\n"
-                           "exec \"$(dirname \"$0\")/vurede\"\n");
+                           "echo \"" +
+                               note +
+                               "\" >> chain.txt\n"
+                               "exec \"$(dirname \"$0\")/vurede\"\n");
     fs::permissions(module, fs::perms::owner_all);
   }
-  void launch_copy() {
-    PtyOptions options;
-    options.program = (directory / "prog" / "vurede").string();
-    options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string()};
-    pty_fake_time(options, "2026-12-20 10:00:00");
-    options.directory = directory.string();
-    screen.reset(pty_start(options));
-    ASSERT_TRUE(screen);
-    ASSERT_TRUE(wait_shows("Zur Weitergabe", 10000)) << dump();
-    pty_send(*screen, " ");
-    ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
-    remember_main_screen();
-  }
+  void launch_copy(int rows = 25) { start_copy(directory / "prog" / "vurede", rows); }
 };
 
 TEST_F(VuredeChain, InstallHandsOverAndComesBackWithoutTitle) {
@@ -363,6 +354,27 @@ TEST_F(VuredeChain, InstallHandsOverAndComesBackWithoutTitle) {
     return vurede_e2e::read_file(directory / "chain.txt").size() > 15;
   })) << dump();
   EXPECT_EQ(vurede_e2e::read_file(directory / "chain.txt"), "chain=1 args=0\nchain=1 args=0\n");
+}
+
+// A window that grew at start keeps its size across the hand-over; the program at the end of the
+// chain gives the old size back.
+TEST_F(VuredeChain, WindowSizeBackCrossesTheHandOver) {
+  write_module("size=$VUREDE_WINDOW_SIZE_BACK");
+  launch_copy(24);
+  using Requests = std::vector<std::string>;
+  EXPECT_EQ(pty_resize_requests(*screen), Requests{"25;80"});
+  type("E");
+  type("i");
+  ASSERT_TRUE(pty_wait_for(*screen, [this] { return fs::exists(directory / "chain.txt"); }))
+      << dump();
+  ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
+  EXPECT_EQ(vurede_e2e::read_file(directory / "chain.txt"), "size=24;80\n");
+  // Neither shrunk in between nor asked again.
+  EXPECT_EQ(pty_resize_requests(*screen), Requests{"25;80"});
+  kill(pty_pid(*screen), SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+  EXPECT_EQ(pty_resize_requests(*screen), (Requests{"25;80", "24;80"}));
 }
 
 TEST_F(VuredeChain, InstallOffersToSaveAChangedBookFirst) {

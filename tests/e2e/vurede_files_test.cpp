@@ -106,6 +106,21 @@ TEST_F(VuredeTest, DirectoryListingDriveChoiceAndClear) {
   pty_send(*screen, "x");
   ASSERT_TRUE(wait_main_menu()) << dump();
 
+  // In a subdirectory "." and ".." count too, as do its directories; only files are shown.
+  fs::create_directories(directory / "daten" / "sub");
+  vurede_e2e::write_file(directory / "daten" / "plan.dat", "");
+  type("F");
+  type("d");
+  ASSERT_TRUE(wait_shows(" Direktory einlesen : ")) << dump();
+  type("C:\\DATEN\\*.*");
+  keys({"Return"});
+  ASSERT_TRUE(wait_shows(" Bitte eine Taste ! ")) << dump();
+  EXPECT_TRUE(shows(" Anzahl der Dateien :  4 ")) << dump();
+  EXPECT_EQ(text_at(1, 5, 12), "PLAN.DAT    ");
+  EXPECT_EQ(text_at(17, 5, 12), std::string(12, ' '));
+  pty_send(*screen, "x");
+  ASSERT_TRUE(wait_main_menu()) << dump();
+
   // Laufwerk wechseln to D: and back to C:, data_path unchanged.
   type("F");
   keys({"Down", "Down", "Down", "Down", "Return"});

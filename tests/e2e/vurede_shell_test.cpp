@@ -2,6 +2,7 @@
 // and the whole dispatch table, the error handler and the start-up switches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -159,8 +160,7 @@ TEST_F(VuredeTest, FunctionKeysReachTheirCommands) {
       {{"F9"}, " Keine Daten vorhanden ! ", {"x"}},  // Speicher löschen
       {{"Esc"}, " Programmende ", {"z"}},
       {{"Alt+X"}, " Ende des Programmes mit Druckerreset ", {"Esc"}},
-      // Monatskalender is not built into the program yet: straight back to the main menu.
-      {{"F8"}, "", {}},
+      {{"F8"}, " Vuredekalender drucken ! ", {"Esc"}},
   };
   for (const Reach& c : cases) {
     SCOPED_TRACE(c.go.front());
@@ -204,7 +204,7 @@ TEST_F(VuredeTest, EveryItemOfTheMenusReachesItsCommand) {
       {{"V", "Down", "Return"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"V", "Down", "Down", "Return"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"V", "Down", "Down", "Down", "Return"}, " Keine Daten vorhanden ! ", {"x"}},
-      {{"V", "m"}, "", {}},  // Monitorliste: not built in yet
+      {{"V", "m"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"V", "o"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"F", "Return"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"F", "l"}, "Sie erreichen die Dateiselektionsmaske", {"Esc"}},
@@ -212,12 +212,12 @@ TEST_F(VuredeTest, EveryItemOfTheMenusReachesItsCommand) {
       {{"F", "p"}, "Pfad oder Laufwerk bestimmen", {"Esc"}},
       {{"F", "Down", "Down", "Down", "Down", "Return"}, " Aktuell : C ", {"Esc"}},
       {{"F", "s"}, " Keine Daten vorhanden ! ", {"x"}},
-      {{"D", "Return"}, "", {}},  // Monatskalender: not built in yet
-      {{"D", "n"}, "", {}},       // Notizkalender: not built in yet
+      {{"D", "Return"}, " Vuredekalender drucken ! ", {"Esc"}},
+      {{"D", "n"}, "Notizkalender in Kurzform", {"Esc"}},
       {{"D", "w"}, "Wochentag ermitteln", {"Esc", "Esc"}},
       {{"D", "e"}, "Ewiger Kalender", {"Esc", "Esc"}},
-      {{"D", "u"}, "", {}},       // Uhr: not built in yet
-      {{"D", "d"}, "", {}},       // Druckerliste: not built in yet
+      {{"D", "u"}, "", {}},  // Uhr: not built in yet
+      {{"D", "d"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"P", "Return"}, "", {}},  // Speichern Parameter: writes term.prt
       {{"P", "l"}, "", {}},       // Laden Parameter: reads it back
       {{"P", "p"}, " Vurede Programmdaten ", {"x"}},
@@ -327,6 +327,43 @@ TEST_F(VuredeTest, SwitchesChooseThePaletteAndTheMouse) {
     start(c.args);
     EXPECT_EQ(pty_cell(*screen, 40, 12).attribute(), c.background);
     EXPECT_EQ(pty_mouse_mode(*screen), c.mouse_mode);
+    screen.reset();
+  }
+}
+
+// With the mouse off by the setting or by "/nm", the terminal is never asked to report it, not
+// even for a moment at start or in the load dialog of "/a": its own selection keeps working.
+TEST_F(VuredeTest, MouseOffIsNeverSwitchedOn) {
+  const std::string mouse_on = "\x1b[?1003h";
+  const std::string delivered = vurede_e2e::read_file(directory / "term.prt");
+  std::string without_mouse = delivered;
+  const std::string from = "\"vurede\",1,30,20,";
+  without_mouse.replace(without_mouse.find(from), from.size(), "\"vurede\",0,30,20,");
+  struct Case {
+    std::vector<std::string> args;
+    bool setting_on;
+    bool reported;
+  } cases[] = {
+      {{"/nm"}, true, false}, {{}, false, false}, {{"/a", "/nm"}, true, false},
+      {{"/a"}, false, false}, {{}, true, true},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE("command line: " + line + (c.setting_on ? "mouse setting 1" : "mouse setting 0"));
+    vurede_e2e::write_file(directory / "term.prt", c.setting_on ? delivered : without_mouse);
+    launch(c.args);
+    if (std::find(c.args.begin(), c.args.end(), "/a") != c.args.end()) {
+      ASSERT_TRUE(wait_shows("Sie erreichen die Dateiselektionsmaske")) << dump();
+      EXPECT_TRUE(pty_output_log(*screen).find(mouse_on) == std::string::npos)
+          << "mouse reporting asked for in the dialog";
+      keys({"Esc"});
+    }
+    ASSERT_TRUE(wait_shows("Zur Weitergabe", 10000)) << dump();
+    pty_send(*screen, " ");
+    ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
+    EXPECT_EQ(pty_output_log(*screen).find(mouse_on) != std::string::npos, c.reported);
+    EXPECT_EQ(pty_mouse_mode(*screen), c.reported ? 3 : 0);
     screen.reset();
   }
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,9 @@ struct PtyScreen {
   int mouse = 0;
   std::string log;
   std::string initial_settings;
+  bool follow_resize_requests = true;
+  std::size_t scanned_for_resize = 0;  // the log up to here is searched for resize requests
+  std::vector<std::string> resize_requests;
 };
 
 namespace {
@@ -169,9 +173,53 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+void set_size(PtyScreen& s, int columns, int rows) {
+  s.columns = columns;
+  s.rows = rows;
+  vterm_set_size(s.vt, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(s.master, TIOCSWINSZ, &size);
+}
+
+// xterm's window operation CSI 8 ; rows ; columns t, noted, and followed as the VTE terminals
+// follow it (an empty or zero value keeps that side as it is).
+void take_resize_requests(PtyScreen& s) {
+  const std::string_view introducer = "\x1b[8;";
+  for (;;) {
+    std::size_t at = s.log.find(introducer, s.scanned_for_resize);
+    if (at == std::string::npos) {
+      // Keep the tail that may be the start of a request still coming.
+      const std::size_t tail = introducer.size() - 1;
+      s.scanned_for_resize =
+          std::max(s.scanned_for_resize, s.log.size() > tail ? s.log.size() - tail : 0);
+      return;
+    }
+    std::size_t end = at + introducer.size();
+    while (end < s.log.size() && ((s.log[end] >= '0' && s.log[end] <= '9') || s.log[end] == ';'))
+      ++end;
+    if (end >= s.log.size()) {
+      s.scanned_for_resize = at;  // incomplete: looked at again with the next bytes
+      return;
+    }
+    s.scanned_for_resize = end;
+    if (s.log[end] != 't') continue;
+    std::string_view numbers(s.log.data() + at + introducer.size(), end - at - introducer.size());
+    std::size_t semicolon = numbers.find(';');
+    if (semicolon == std::string_view::npos) continue;
+    s.resize_requests.emplace_back(numbers);
+    if (!s.follow_resize_requests) continue;
+    int rows = std::atoi(std::string(numbers.substr(0, semicolon)).c_str());
+    int columns = std::atoi(std::string(numbers.substr(semicolon + 1)).c_str());
+    set_size(s, columns > 0 ? columns : s.columns, rows > 0 ? rows : s.rows);
+  }
+}
+
 void feed(PtyScreen& s, const char* bytes, size_t length) {
   s.log.append(bytes, length);
   vterm_input_write(s.vt, bytes, length);
+  take_resize_requests(s);
 }
 
 // Reads everything the master has now, without waiting; true when anything came.
@@ -198,6 +246,7 @@ PtyScreen* pty_start(const PtyOptions& options) {
   auto s = std::make_unique<PtyScreen>();
   s->columns = options.columns;
   s->rows = options.rows;
+  s->follow_resize_requests = options.follow_resize_requests;
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
@@ -380,13 +429,7 @@ bool pty_wait_exit(PtyScreen& s, int& status, int timeout_ms) {
 
 void pty_resize(PtyScreen& s, int columns, int rows) {
   drain(s);
-  s.columns = columns;
-  s.rows = rows;
-  vterm_set_size(s.vt, rows, columns);
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  ioctl(s.master, TIOCSWINSZ, &size);
+  set_size(s, columns, rows);
 }
 
 PtyCell pty_cell(const PtyScreen& s, int column, int row) {
@@ -453,6 +496,10 @@ PtyCursor pty_cursor(const PtyScreen& s) { return s.cursor; }
 bool pty_altscreen(const PtyScreen& s) { return s.altscreen; }
 
 int pty_mouse_mode(const PtyScreen& s) { return s.mouse; }
+
+const std::vector<std::string>& pty_resize_requests(const PtyScreen& s) {
+  return s.resize_requests;
+}
 
 const std::string& pty_output_log(const PtyScreen& s) { return s.log; }
 

@@ -20,6 +20,9 @@ struct PtyOptions {
   std::string directory;  // working directory of the program; empty keeps the test's own
   int columns = 80;
   int rows = 25;
+  // Whether the terminal follows the program's request to resize its window (CSI 8 ; rows ;
+  // columns t) as the VTE terminals do, or ignores it as xterm does by default.
+  bool follow_resize_requests = true;
 };
 
 struct PtyScreen;
@@ -115,6 +118,10 @@ int pty_mouse_mode(const PtyScreen& screen);
 
 // Every byte the program wrote so far.
 const std::string& pty_output_log(const PtyScreen& screen);
+
+// The program's requests to resize the window (CSI 8 ; rows ; columns t) so far, each as
+// "rows;columns", whether the terminal followed them or not.
+const std::vector<std::string>& pty_resize_requests(const PtyScreen& screen);
 
 // The pty's terminal settings, as text comparable for equality: those found when the pty was
 // made, and those now (read from the slave side, which the harness keeps open).

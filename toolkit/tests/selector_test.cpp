@@ -399,7 +399,7 @@ TEST(SortEntries, ByteOrderWithAttributes) {
 TEST_F(SelectorTest, ListsAndPathEntries) {
   std::vector<std::string> names = {"old"};
   std::vector<int> attributes = {7};
-  EXPECT_EQ(count_entries("C:\\DATEN\\", 16), 8);  // .., 3 directories, 4 files
+  EXPECT_EQ(count_entries("C:\\DATEN\\", 16), 9);  // . and .., 3 directories, 4 files
   EXPECT_EQ(count_entries("C:\\DATEN\\*.dat", 0), 3);
   EXPECT_EQ(list_entries("C:\\DATEN\\*.dat", 0, 2, names, attributes), 2);
   EXPECT_EQ(names, (std::vector<std::string>{"TERMINE.DAT ", "TEST.DAT    "}));

@@ -102,4 +102,19 @@ TEST(Text, RoundHalfEven) {
   }
 }
 
+// The text up to the first character that is not part of a number.
+TEST(Text, TextValue) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {" 12", 12},     {"-3", -3},  {"1.5", 1.5},   {"x1", 0},  {"", 0},      {"3.", 3},
+      {"1993.", 1993}, {"12a", 12}, {"1.2.3", 1.2}, {"- 3", 0}, {"  7  ", 7}, {"1-2", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text_value(c.text), c.value) << '"' << c.text << '"';
+  }
+}
+
 }  // namespace

@@ -1,0 +1,594 @@
+// iCalendar (RFC 5545) export and import of appointment records: text escaping, line folding,
+// the UID rule, the VCALENDAR writer and a reader of content lines and components.
+// No state: every operation works on its arguments only.
+#include "book/ical.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book/entry.h"
+#include "platform/cp437.h"
+#include "platform/utf8.h"
+#include "toolkit/text.h"
+
+namespace {
+
+constexpr size_t entry_length = 51;  // the entry lines of the record form
+constexpr size_t day_length = 2;     // day and month of the record form
+
+// The private properties that carry what the standard ones cannot: the exact day and month texts
+// of older files ("3" for "03") and a mark other than "#".
+const char* const x_day = "X-VUREDE-TAG";
+const char* const x_month = "X-VUREDE-MONAT";
+const char* const x_mark = "X-VUREDE-MARKE";
+const char* const marked_category = "Markiert";
+
+bool gregorian_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int days_in_month(int month, int year) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && gregorian_leap(year) ? 29 : days[month - 1];
+}
+
+std::string two_digits(int number) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", number % 100);
+  return text;
+}
+
+std::string upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// A whole number written in a day or month text, as the record's date test reads it.
+bool whole_value(const std::string& text, int& value) {
+  const double number = text_value(text);
+  value = static_cast<int>(number);
+  return number == value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export
+
+void add_line(std::string& out, const std::string& line) { out += ics_fold_line(line); }
+
+std::string utf8_text(const std::string& cp437_text) {
+  return ics_escape_text(utf8_from_cp437(cp437_text));
+}
+
+// Entry lines 2 to 4 in UTF-8, joined by line breaks; empty lines at the end are left off (the
+// import fills them in again).
+std::string description_of(const AppointmentRecord& record) {
+  std::string text = utf8_from_cp437(record.entry2) + "\n" + utf8_from_cp437(record.entry3) + "\n" +
+                     utf8_from_cp437(record.entry4);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+void add_event(std::string& out, const AppointmentRecord& record, int day, int month, int year,
+               int twin, const std::string& dtstamp) {
+  // 29 February exists in leap years only: the series starts in one, and RFC 5545 (3.3.10) drops
+  // the yearly repetitions that fall on an invalid date, so every other year is left out.
+  if (month == 2 && day == 29) {
+    while (!gregorian_leap(year)) ++year;
+  }
+  char start[16];
+  std::snprintf(start, sizeof start, "%04d%02d%02d", year % 10000, month, day);
+  add_line(out, "BEGIN:VEVENT");
+  add_line(out, "UID:" + ics_uid(record, twin));
+  add_line(out, "DTSTAMP:" + dtstamp);
+  add_line(out, std::string("DTSTART;VALUE=DATE:") + start);
+  add_line(out, "DURATION:P1D");
+  add_line(out, "RRULE:FREQ=YEARLY");
+  add_line(out, "TRANSP:TRANSPARENT");
+  add_line(out, "SUMMARY:" + utf8_text(record.entry1));
+  const std::string description = description_of(record);
+  if (!description.empty()) add_line(out, "DESCRIPTION:" + ics_escape_text(description));
+  if (record.mark == "#") add_line(out, std::string("CATEGORIES:") + marked_category);
+  if (record.day != two_digits(day))
+    add_line(out, std::string(x_day) + ":" + utf8_text(record.day));
+  if (record.month != two_digits(month)) {
+    add_line(out, std::string(x_month) + ":" + utf8_text(record.month));
+  }
+  if (!record.mark.empty() && record.mark != "#") {
+    add_line(out, std::string(x_mark) + ":" + utf8_text(record.mark));
+  }
+  add_line(out, "END:VEVENT");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Import: content lines
+
+struct ContentLine {
+  std::string name;                                             // upper case
+  std::vector<std::pair<std::string, std::string>> parameters;  // names upper case
+  std::string value;
+  int line = 0;  // where it starts in the file
+};
+
+bool name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// name *(";" param) ":" value, a parameter value optionally in double quotes (RFC 5545, 3.1).
+bool parse_content_line(std::string_view text, ContentLine& out) {
+  size_t i = 0;
+  while (i < text.size() && name_char(text[i])) ++i;
+  if (i == 0) return false;
+  out.name = upper_ascii(text.substr(0, i));
+  out.parameters.clear();
+  while (i < text.size() && text[i] == ';') {
+    const size_t start = ++i;
+    while (i < text.size() && name_char(text[i])) ++i;
+    if (i == start || i >= text.size() || text[i] != '=') return false;
+    std::string name = upper_ascii(text.substr(start, i - start));
+    std::string value;
+    ++i;
+    for (;;) {
+      if (i < text.size() && text[i] == '"') {
+        const size_t close = text.find('"', i + 1);
+        if (close == std::string_view::npos) return false;
+        value += text.substr(i + 1, close - i - 1);
+        i = close + 1;
+      } else {
+        while (i < text.size() && text[i] != ';' && text[i] != ':' && text[i] != ',') {
+          value += text[i++];
+        }
+      }
+      if (i < text.size() && text[i] == ',') {
+        value += text[i++];
+        continue;
+      }
+      break;
+    }
+    out.parameters.emplace_back(std::move(name), std::move(value));
+  }
+  if (i >= text.size() || text[i] != ':') return false;
+  out.value = std::string(text.substr(i + 1));
+  return true;
+}
+
+std::string parameter(const ContentLine& line, const std::string& name) {
+  for (const auto& [key, value] : line.parameters) {
+    if (key == name) return value;
+  }
+  return "";
+}
+
+// The logical lines of the stream: physical lines (CR LF, or a bare LF as many writers send)
+// joined where a line starts with a blank or a tab (unfolding, RFC 5545 3.1).
+struct Unfolded {
+  std::string text;
+  int line;
+};
+std::vector<Unfolded> unfold(std::string_view bytes) {
+  std::vector<Unfolded> lines;
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  int number = 0;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view physical = bytes.substr(start, end - start);
+    if (!physical.empty() && physical.back() == '\r') physical.remove_suffix(1);
+    ++number;
+    if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty()) {
+      lines.back().text += physical.substr(1);
+    } else if (!physical.empty()) {
+      lines.push_back({std::string(physical), number});
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Import: events
+
+struct EventLines {
+  int begin_line = 0;
+  bool has_start = false;
+  ContentLine start;
+  bool has_rrule = false;
+  std::string rrule;
+  bool has_rdate = false;
+  std::string summary, description, categories, day_text, month_text, mark_text;
+  bool has_day_text = false, has_month_text = false, has_mark_text = false;
+};
+
+// The start date of an event: DATE (20270315) or DATE-TIME (20270315T093000, local, with TZID,
+// or UTC with "Z", which is turned into the local date). False when it is no valid date.
+bool event_date(const ContentLine& start, int& day, int& month, int& year, bool& timed) {
+  const std::string& v = start.value;
+  auto digits = [&](size_t from, size_t count) {
+    if (from + count > v.size()) return -1;
+    int number = 0;
+    for (size_t k = from; k < from + count; ++k) {
+      if (v[k] < '0' || v[k] > '9') return -1;
+      number = number * 10 + (v[k] - '0');
+    }
+    return number;
+  };
+  year = digits(0, 4);
+  month = digits(4, 2);
+  day = digits(6, 2);
+  if (year < 0 || month < 1 || month > 12 || day < 1) return false;
+  if (day > days_in_month(month, year)) return false;
+  const bool date_only = upper_ascii(parameter(start, "VALUE")) == "DATE";
+  timed = v.size() > 8;
+  if (!timed) return true;
+  if (date_only || v[8] != 'T') return false;
+  const int hour = digits(9, 2), minute = digits(11, 2), second = digits(13, 2);
+  const bool utc = v.size() == 16 && v[15] == 'Z';
+  if (!(v.size() == 15 || utc) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+      second < 0 || second > 60) {
+    return false;
+  }
+  if (utc) {
+    std::tm moment{};
+    moment.tm_year = year - 1900;
+    moment.tm_mon = month - 1;
+    moment.tm_mday = day;
+    moment.tm_hour = hour;
+    moment.tm_min = minute;
+    moment.tm_sec = second;
+    const std::time_t seconds = timegm(&moment);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) != nullptr) {
+      day = local.tm_mday;
+      month = local.tm_mon + 1;
+      year = local.tm_year + 1900;
+    }
+  }
+  return true;
+}
+
+// "Every year on the start's day" is all a record can say; any other rule, count or end is lost.
+bool plain_yearly(const std::string& rule, int day, int month) {
+  bool yearly = false;
+  size_t start = 0;
+  const std::string upper = upper_ascii(rule);
+  while (start <= upper.size()) {
+    size_t end = upper.find(';', start);
+    if (end == std::string::npos) end = upper.size();
+    const std::string part = upper.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part.rfind("WKST=", 0) == 0) continue;
+    if (part == "FREQ=YEARLY") {
+      yearly = true;
+    } else if (part == "INTERVAL=1") {
+    } else if (part.rfind("BYMONTH=", 0) == 0 && std::to_string(month) == part.substr(8)) {
+    } else if (part.rfind("BYMONTHDAY=", 0) == 0 && std::to_string(day) == part.substr(11)) {
+    } else {
+      return false;
+    }
+  }
+  return yearly;
+}
+
+// UTF-8 text of another program as CP437: the screen's table, then a look-alike, then "?". A
+// double quote becomes "'" (the data file cannot hold one); the line-end codes 10 and 13 of the
+// table's control range would break the data file and count as missing.
+std::string cp437_text(std::string_view utf8, bool& replaced, bool& quote) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t cp = utf8_next(utf8, i);
+    int code = cp437_from_unicode(cp);
+    if (code == 10 || code == 13) code = -1;
+    if (code < 0) {
+      code = cp437_look_alike(cp);
+      if (code < 0) code = '?';
+      replaced = true;
+    }
+    if (code == '"') {
+      code = '\'';
+      quote = true;
+    }
+    out.push_back(static_cast<char>(code));
+  }
+  return out;
+}
+
+struct EventResult {
+  AppointmentRecord record;
+  std::vector<std::string> warnings;
+};
+
+EventResult record_of(const EventLines& event, int number, int day, int month) {
+  EventResult result;
+  AppointmentRecord& record = result.record;
+  bool replaced = false, quote = false;
+  record.entry1 = cp437_text(ics_unescape_text(event.summary), replaced, quote);
+  std::vector<std::string> lines;
+  const std::string description = ics_unescape_text(event.description);
+  if (!description.empty()) {
+    size_t start = 0;
+    for (;;) {
+      size_t end = description.find('\n', start);
+      std::string line = description.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(cp437_text(line, replaced, quote));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  record.day = two_digits(day);
+  record.month = two_digits(month);
+  int value = 0;
+  // The exact day and month texts of the export, as long as the date itself was not changed.
+  if (event.has_day_text) {
+    const std::string text = cp437_text(ics_unescape_text(event.day_text), replaced, quote);
+    if (text.size() <= day_length && whole_value(text, value) && value == day) record.day = text;
+  }
+  if (event.has_month_text) {
+    const std::string text = cp437_text(ics_unescape_text(event.month_text), replaced, quote);
+    if (text.size() <= day_length && whole_value(text, value) && value == month) {
+      record.month = text;
+    }
+  }
+  size_t category_start = 0;
+  const std::string categories = ics_unescape_text(event.categories);
+  while (!event.categories.empty() && category_start <= categories.size()) {
+    size_t end = categories.find(',', category_start);
+    if (end == std::string::npos) end = categories.size();
+    if (upper_ascii(categories.substr(category_start, end - category_start)) ==
+        upper_ascii(marked_category)) {
+      record.mark = "#";
+    }
+    category_start = end + 1;
+  }
+  if (event.has_mark_text) {
+    record.mark = cp437_text(ics_unescape_text(event.mark_text), replaced, quote);
+  }
+
+  const std::string name = "Termin " + std::to_string(number) + " (Zeile " +
+                           std::to_string(event.begin_line) + ", \u201E" +
+                           utf8_from_cp437(record.entry1.substr(0, 40)) + "\u201C)";
+  std::string* const entries[] = {&record.entry2, &record.entry3, &record.entry4};
+  for (size_t k = 0; k < lines.size() && k < 3; ++k) *entries[k] = lines[k];
+  if (lines.size() > 3) {
+    result.warnings.push_back(name + ": die Beschreibung hat " + std::to_string(lines.size()) +
+                              " Zeilen, nur die ersten drei werden übernommen");
+  }
+  std::string* const all[] = {&record.entry1, &record.entry2, &record.entry3, &record.entry4};
+  for (int k = 0; k < 4; ++k) {
+    if (all[k]->size() > entry_length) {
+      all[k]->resize(entry_length);
+      result.warnings.push_back(name + ": Zeile " + std::to_string(k + 1) + " auf " +
+                                std::to_string(entry_length) + " Zeichen gekürzt");
+    }
+  }
+  if (replaced) {
+    result.warnings.push_back(name +
+                              ": Zeichen ohne Gegenstück in Codepage 437 durch ähnliche oder "
+                              "\u201E?\u201C ersetzt");
+  }
+  if (quote) result.warnings.push_back(name + ": doppelte Anführungszeichen durch ' ersetzt");
+  return result;
+}
+
+}  // namespace
+
+std::string ics_escape_text(std::string_view utf8) {
+  std::string out;
+  for (char c : utf8) {
+    if (c == '\\' || c == ';' || c == ',') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ics_unescape_text(std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      out += value[i];
+      continue;
+    }
+    const char next = value[++i];
+    out += next == 'n' || next == 'N' ? '\n' : next;
+  }
+  return out;
+}
+
+std::string ics_fold_line(std::string_view line) {
+  std::string out;
+  size_t limit = 75;  // octets of the first piece; continuations hold the blank and 74 more
+  while (line.size() > limit) {
+    size_t cut = limit;
+    // Back to the first byte of the character that would be split.
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    out += line.substr(0, cut);
+    out += "\r\n ";
+    line.remove_prefix(cut);
+    limit = 74;
+  }
+  out += line;
+  out += "\r\n";
+  return out;
+}
+
+std::string ics_uid(const AppointmentRecord& record, int twin) {
+  // FNV-1a (64 bits) over the seven texts, each closed by a zero byte so that moving text from
+  // one field into the next gives another value.
+  std::uint64_t hash = 0xCBF29CE484222325ULL;
+  const std::string* const fields[] = {&record.day,    &record.month,  &record.entry1,
+                                       &record.entry2, &record.entry3, &record.entry4,
+                                       &record.mark};
+  for (const std::string* field : fields) {
+    for (char c : *field) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 0x100000001B3ULL;
+    }
+    hash *= 0x100000001B3ULL;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%016llx-%d@zeitplanordnerei",
+                static_cast<unsigned long long>(hash), twin);
+  return text;
+}
+
+bool ics_record_date(const AppointmentRecord& record, int& day, int& month) {
+  if (!whole_value(record.day, day) || !whole_value(record.month, month)) return false;
+  if (day < 1 || month < 1) return false;
+  // The entry form's own date test, in a year that holds 29 February.
+  return test_date_in_year(record.day, record.month, 2024);
+}
+
+IcsExport ics_export(const std::vector<AppointmentRecord>& records, int first_year,
+                     const std::string& dtstamp) {
+  IcsExport result;
+  std::string& out = result.text;
+  add_line(out, "BEGIN:VCALENDAR");
+  add_line(out, "VERSION:2.0");
+  add_line(out, "PRODID:-//Vallek Software//Zeitplanordnerei 5.0//DE");
+  add_line(out, "CALSCALE:GREGORIAN");
+  for (size_t i = 0; i < records.size(); ++i) {
+    int day = 0, month = 0;
+    if (!ics_record_date(records[i], day, month)) {
+      result.left_out.push_back(static_cast<int>(i) + 1);
+      continue;
+    }
+    int twin = 1;
+    for (size_t k = 0; k < i; ++k) {
+      const AppointmentRecord& a = records[k];
+      const AppointmentRecord& b = records[i];
+      if (a.day == b.day && a.month == b.month && a.entry1 == b.entry1 && a.entry2 == b.entry2 &&
+          a.entry3 == b.entry3 && a.entry4 == b.entry4 && a.mark == b.mark) {
+        ++twin;
+      }
+    }
+    add_event(out, records[i], day, month, first_year, twin, dtstamp);
+  }
+  add_line(out, "END:VCALENDAR");
+  return result;
+}
+
+IcsImport ics_import(std::string_view bytes) {
+  IcsImport result;
+  auto fail = [&](int line, const std::string& message) {
+    result.records.clear();
+    result.error = message;
+    result.error_line = line;
+    return result;
+  };
+  const std::vector<Unfolded> lines = unfold(bytes);
+  if (lines.empty()) return fail(1, "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)");
+
+  struct Open {
+    std::string name;
+    int line;
+  };
+  std::vector<Open> open;  // the components begun and not yet ended, outermost first
+  EventLines event;
+  bool calendar_seen = false;
+  ContentLine content;
+  for (const Unfolded& unfolded : lines) {
+    if (!parse_content_line(unfolded.text, content)) {
+      if (!calendar_seen) {
+        return fail(unfolded.line, "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)");
+      }
+      return fail(unfolded.line, "keine gültige Inhaltszeile (NAME:Wert erwartet)");
+    }
+    content.line = unfolded.line;
+    const std::string value = upper_ascii(content.value);
+    if (open.empty() && !(content.name == "BEGIN" && value == "VCALENDAR")) {
+      if (!calendar_seen) {
+        return fail(content.line, "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)");
+      }
+      return fail(content.line, "Inhalt außerhalb von VCALENDAR");
+    }
+    if (content.name == "BEGIN") {
+      if (value.empty()) return fail(content.line, "BEGIN ohne Namen");
+      if (value == "VCALENDAR" && !open.empty()) {
+        return fail(content.line, "VCALENDAR innerhalb von " + open.back().name);
+      }
+      if (value == "VEVENT") {
+        if (open.size() != 1) return fail(content.line, "VEVENT außerhalb von VCALENDAR");
+        event = EventLines{};
+        event.begin_line = content.line;
+      }
+      calendar_seen = true;
+      open.push_back({value, content.line});
+      continue;
+    }
+    if (content.name == "END") {
+      if (value != open.back().name) {
+        return fail(content.line, "END:" + content.value +
+                                      " passt nicht zu BEGIN:" + open.back().name + " aus Zeile " +
+                                      std::to_string(open.back().line));
+      }
+      open.pop_back();
+      if (value != "VEVENT") continue;
+
+      ++result.events;
+      if (!event.has_start) return fail(event.begin_line, "Termin ohne Anfangsdatum (DTSTART)");
+      int day = 0, month = 0, year = 0;
+      bool timed = false;
+      if (!event_date(event.start, day, month, year, timed)) {
+        return fail(event.start.line, "ungültiges Datum in DTSTART: \u201E" +
+                                          event.start.value.substr(0, 40) + "\u201C");
+      }
+      if (static_cast<int>(result.records.size()) == max_records) {
+        if (result.refused++ == 0) result.first_refused_line = event.begin_line;
+        continue;
+      }
+      if (timed) ++result.lost_time;
+      if (!event.has_rrule) {
+        ++result.lost_year;
+      } else if (!plain_yearly(event.rrule, day, month)) {
+        ++result.lost_recurrence;
+      }
+      if (event.has_rdate) ++result.lost_recurrence;
+      EventResult converted = record_of(event, result.events, day, month);
+      result.records.push_back(std::move(converted.record));
+      for (std::string& warning : converted.warnings) result.warnings.push_back(warning);
+      continue;
+    }
+    // Properties of an event itself; those of its alarms and of other components are not read.
+    if (open.size() != 2 || open.back().name != "VEVENT") continue;
+    const std::string& name = content.name;
+    if (name == "DTSTART" && !event.has_start) {
+      event.start = content;
+      event.has_start = true;
+    } else if (name == "RRULE") {
+      event.rrule = event.has_rrule ? "FREQ=MANY" : content.value;
+      event.has_rrule = true;
+    } else if (name == "RDATE") {
+      event.has_rdate = true;
+    } else if (name == "SUMMARY") {
+      event.summary = content.value;
+    } else if (name == "DESCRIPTION") {
+      event.description = content.value;
+    } else if (name == "CATEGORIES") {
+      event.categories += (event.categories.empty() ? "" : ",") + content.value;
+    } else if (name == x_day) {
+      event.day_text = content.value;
+      event.has_day_text = true;
+    } else if (name == x_month) {
+      event.month_text = content.value;
+      event.has_month_text = true;
+    } else if (name == x_mark) {
+      event.mark_text = content.value;
+      event.has_mark_text = true;
+    }
+  }
+  if (!open.empty()) {
+    return fail(open.back().line, "BEGIN:" + open.back().name + " wird nicht beendet");
+  }
+  return result;
+}

@@ -1,0 +1,288 @@
+// The terminfo reader: compiled entries as tic writes them (term(5)), found along the search path
+// that ncurses uses. State: the entry of the terminal named by TERM, read once.
+//
+// Read by hand rather than through the system's terminfo library: the format is small, fixed and
+// documented; the reader is a pure function over bytes that a test feeds with entries made by
+// tic; and the library's setupterm would bring its own global terminal state, messages on
+// stderr and LINES/COLUMNS handling into a program that owns the terminal itself.
+#include "platform/terminfo.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+// The predefined capabilities the program asks about, by their place in the order of <term.h>
+// (the order of the numbers and strings sections).
+struct Predefined {
+  const char* name;
+  int index;
+};
+const Predefined predefined_numbers[] = {
+    {"cols", 0},
+    {"lines", 2},
+    {"colors", 13},
+    {"pairs", 14},
+};
+const Predefined predefined_strings[] = {
+    {"rep", 121},  // repeat_char: a character repeated n times
+};
+
+// The magic numbers: 16-bit numbers, and since ncurses 6.1 32-bit numbers (colors#0x1000000).
+constexpr int magic_legacy = 0432;
+constexpr int magic_32bit = 01036;
+
+// An entry is a few kilobytes; anything much larger is not one.
+constexpr std::size_t largest_entry = 1 << 16;
+
+// The bytes of an entry and how far they have been read.
+struct Cursor {
+  std::string_view bytes;
+  std::size_t pos = 0;
+};
+
+// Whether `count` more bytes follow the read position.
+bool left(const Cursor& r, std::size_t count) {
+  return r.pos <= r.bytes.size() && count <= r.bytes.size() - r.pos;
+}
+
+// The numbers of the format are little-endian and signed.
+int short_at(std::string_view bytes, std::size_t at) {
+  auto lo = static_cast<unsigned char>(bytes[at]);
+  auto hi = static_cast<unsigned char>(bytes[at + 1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+}
+
+int long_at(std::string_view bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
+  return static_cast<std::int32_t>(v);
+}
+
+// The NUL-terminated string at `offset` of a string table; false when it runs past the table.
+bool string_in_table(std::string_view table, int offset, std::string& out) {
+  if (offset < 0 || static_cast<std::size_t>(offset) >= table.size()) return false;
+  std::size_t end = table.find('\0', static_cast<std::size_t>(offset));
+  if (end == std::string_view::npos) return false;
+  out.assign(table.substr(static_cast<std::size_t>(offset), end - offset));
+  return true;
+}
+
+// Sizes from a header are counts and must not be negative.
+bool counts_valid(std::initializer_list<int> counts) {
+  for (int c : counts)
+    if (c < 0) return false;
+  return true;
+}
+
+bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
+  Cursor r{bytes};
+  if (!left(r, 12)) return false;
+  const int magic = short_at(bytes, 0);
+  if (magic != magic_legacy && magic != magic_32bit) return false;
+  const std::size_t number_size = magic == magic_32bit ? 4 : 2;
+  auto read_number = [&](std::size_t at) {
+    return number_size == 4 ? long_at(bytes, at) : short_at(bytes, at);
+  };
+  const int names_size = short_at(bytes, 2), bool_count = short_at(bytes, 4),
+            number_count = short_at(bytes, 6), string_count = short_at(bytes, 8),
+            table_size = short_at(bytes, 10);
+  if (!counts_valid({names_size, bool_count, number_count, string_count, table_size})) return false;
+  r.pos = 12;
+
+  if (!left(r, static_cast<std::size_t>(names_size))) return false;
+  std::string_view names = bytes.substr(r.pos, static_cast<std::size_t>(names_size));
+  entry.names.assign(names.substr(0, names.find('\0')));
+  r.pos += static_cast<std::size_t>(names_size);
+
+  // The predefined flags are not asked about; skipped.
+  if (!left(r, static_cast<std::size_t>(bool_count))) return false;
+  r.pos += static_cast<std::size_t>(bool_count);
+  r.pos += r.pos % 2;  // numbers start on an even byte
+
+  if (!left(r, number_count * number_size)) return false;
+  for (const Predefined& p : predefined_numbers) {
+    if (p.index >= number_count) continue;
+    int value = read_number(r.pos + static_cast<std::size_t>(p.index) * number_size);
+    if (value >= 0) entry.numbers[p.name] = value;  // -1 absent, -2 cancelled
+  }
+  r.pos += number_count * number_size;
+
+  const std::size_t offsets = r.pos;
+  if (!left(r, static_cast<std::size_t>(string_count) * 2 + static_cast<std::size_t>(table_size)))
+    return false;
+  std::string_view table = bytes.substr(offsets + static_cast<std::size_t>(string_count) * 2,
+                                        static_cast<std::size_t>(table_size));
+  for (const Predefined& p : predefined_strings) {
+    if (p.index >= string_count) continue;
+    std::string value;
+    if (string_in_table(table, short_at(bytes, offsets + static_cast<std::size_t>(p.index) * 2),
+                        value))
+      entry.strings[p.name] = value;
+  }
+  r.pos =
+      offsets + static_cast<std::size_t>(string_count) * 2 + static_cast<std::size_t>(table_size);
+
+  // ncurses' user-defined capabilities follow, on an even byte, when the file goes on.
+  r.pos += r.pos % 2;
+  if (!left(r, 10)) return true;
+  const int ext_bools = short_at(bytes, r.pos), ext_numbers = short_at(bytes, r.pos + 2),
+            ext_strings = short_at(bytes, r.pos + 4), ext_table_size = short_at(bytes, r.pos + 8);
+  if (!counts_valid({ext_bools, ext_numbers, ext_strings, ext_table_size})) return false;
+  r.pos += 10;
+  if (!left(r, static_cast<std::size_t>(ext_bools))) return false;
+  const std::size_t bool_values = r.pos;
+  r.pos += static_cast<std::size_t>(ext_bools);
+  r.pos += r.pos % 2;
+  if (!left(r, ext_numbers * number_size)) return false;
+  const std::size_t number_values = r.pos;
+  r.pos += ext_numbers * number_size;
+  // One offset per string value, then one per name (flags, numbers, strings in that order).
+  const std::size_t name_count = static_cast<std::size_t>(ext_bools + ext_numbers + ext_strings);
+  const std::size_t offset_count = static_cast<std::size_t>(ext_strings) + name_count;
+  if (!left(r, offset_count * 2 + static_cast<std::size_t>(ext_table_size))) return false;
+  const std::size_t ext_offsets = r.pos;
+  std::string_view ext_table =
+      bytes.substr(ext_offsets + offset_count * 2, static_cast<std::size_t>(ext_table_size));
+  // The names follow the last string value; their offsets count from there.
+  std::vector<std::string> values(static_cast<std::size_t>(ext_strings));
+  std::vector<bool> present(static_cast<std::size_t>(ext_strings), false);
+  std::size_t names_base = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    int offset = short_at(bytes, ext_offsets + i * 2);
+    if (string_in_table(ext_table, offset, values[i])) {
+      present[i] = true;
+      names_base = std::max(names_base, static_cast<std::size_t>(offset) + values[i].size() + 1);
+    }
+  }
+  if (names_base > ext_table.size()) return false;
+  std::string_view name_table = ext_table.substr(names_base);
+  std::vector<std::string> ext_names(name_count);
+  for (std::size_t i = 0; i < name_count; ++i) {
+    int offset = short_at(bytes, ext_offsets + (static_cast<std::size_t>(ext_strings) + i) * 2);
+    if (!string_in_table(name_table, offset, ext_names[i])) return false;
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(ext_bools); ++i) {
+    if (bytes[bool_values + i] == 1) entry.flags.insert(ext_names[i]);
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(ext_numbers); ++i) {
+    int value = read_number(number_values + i * number_size);
+    if (value >= 0) entry.numbers[ext_names[static_cast<std::size_t>(ext_bools) + i]] = value;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (present[i])
+      entry.strings[ext_names[static_cast<std::size_t>(ext_bools + ext_numbers) + i]] = values[i];
+  }
+  return true;
+}
+
+// Reads no more than an entry can be, so that a stray large file costs nothing.
+bool read_file(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.resize(largest_entry + 1);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes.size() <= largest_entry;
+}
+
+// An entry lies in a subdirectory named by its first letter, or on some systems by that letter's
+// code in hexadecimal ("78/xterm").
+bool load_from(const std::string& directory, const std::string& term, TermInfoEntry& entry) {
+  if (directory.empty()) return false;
+  static const char hex[] = "0123456789abcdef";
+  const auto first = static_cast<unsigned char>(term[0]);
+  const std::string letter(1, term[0]);
+  const std::string code{hex[first >> 4], hex[first & 15]};
+  for (const std::string& sub : {letter, code}) {
+    std::string bytes;
+    if (read_file(directory + "/" + sub + "/" + term, bytes) && terminfo_parse(bytes, entry))
+      return true;
+  }
+  return false;
+}
+
+// The directories to search, in order. $TERMINFO and ~/.terminfo come first; an empty element of
+// $TERMINFO_DIRS stands for the system's own directories.
+std::vector<std::string> search_path() {
+  static const char* const system_directories[] = {"/etc/terminfo", "/lib/terminfo",
+                                                   "/usr/share/terminfo"};
+  std::vector<std::string> path;
+  if (const char* own = std::getenv("TERMINFO"); own != nullptr && own[0] != '\0')
+    path.emplace_back(own);
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+    path.push_back(std::string(home) + "/.terminfo");
+  bool system_added = false;
+  auto add_system = [&] {
+    if (system_added) return;
+    for (const char* d : system_directories) path.emplace_back(d);
+    system_added = true;
+  };
+  if (const char* dirs = std::getenv("TERMINFO_DIRS"); dirs != nullptr && dirs[0] != '\0') {
+    std::string_view rest(dirs);
+    for (;;) {
+      std::size_t colon = rest.find(':');
+      std::string_view part = rest.substr(0, colon);
+      if (part.empty()) {
+        add_system();
+      } else {
+        path.emplace_back(part);
+      }
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  add_system();
+  return path;
+}
+
+}  // namespace
+
+bool terminfo_parse(std::string_view bytes, TermInfoEntry& entry) {
+  entry = TermInfoEntry{};
+  if (bytes.size() > largest_entry || !parse_entry(bytes, entry)) {
+    entry = TermInfoEntry{};
+    return false;
+  }
+  return true;
+}
+
+bool terminfo_load(const char* term, TermInfoEntry& entry) {
+  entry = TermInfoEntry{};
+  // TERM comes from outside: it names an entry, never a path.
+  if (term == nullptr || term[0] == '\0' || term[0] == '.') return false;
+  const std::string name(term);
+  if (name.find('/') != std::string::npos || name.size() > 255) return false;
+  for (const std::string& directory : search_path()) {
+    if (load_from(directory, name, entry)) return true;
+  }
+  entry = TermInfoEntry{};
+  return false;
+}
+
+const TermInfoEntry& terminfo_current() {
+  static const TermInfoEntry current = [] {
+    TermInfoEntry entry;
+    terminfo_load(std::getenv("TERM"), entry);
+    return entry;
+  }();
+  return current;
+}
+
+bool terminfo_flag(const TermInfoEntry& entry, const std::string& name) {
+  return entry.flags.count(name) != 0;
+}
+
+int terminfo_number(const TermInfoEntry& entry, const std::string& name) {
+  auto found = entry.numbers.find(name);
+  return found == entry.numbers.end() ? -1 : found->second;
+}
+
+bool terminfo_has_string(const TermInfoEntry& entry, const std::string& name) {
+  return entry.strings.count(name) != 0;
+}

@@ -1,0 +1,352 @@
+// vurede-ics: the appointment book to and from iCalendar (RFC 5545), for phones and other
+// calendars. The data file is read and written by the book's own loader and save, through a DOS
+// drive C: that is the data file's directory for the length of the run.
+// Exit status: 0 all done, 1 written with records or events left out, 2 nothing written.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "book/book.h"
+#include "book/ical.h"
+#include "platform/cp437.h"
+#include "platform/dos_time.h"
+#include "platform/dosfs.h"
+#include "platform/input.h"
+#include "platform/run_error.h"
+#include "shell/error_handler.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int status_done = 0;
+constexpr int status_left_out = 1;
+constexpr int status_nothing_written = 2;
+
+// Larger than any calendar a phone holds; a bigger file is refused before it is read.
+constexpr std::uintmax_t largest_calendar = 64u << 20;
+
+const char* const help_text =
+    "Aufruf: vurede-ics export DATEI.dat [-o DATEI.ics] [--jahr JJJJ]\n"
+    "        vurede-ics import DATEI.ics -o DATEI.dat [--ersetzen]\n"
+    "\n"
+    "Wandelt ein Terminbuch der Zeitplanordnerei in iCalendar (RFC 5545) und zurück.\n"
+    "Converts a Zeitplanordnerei appointment book to and from iCalendar (RFC 5545).\n"
+    "\n"
+    "  export DATEI.dat  jeder Eintrag wird ein ganztägiger Termin, jedes Jahr\n"
+    "                    every record becomes an all-day event, every year\n"
+    "  -o DATEI.ics      in diese Datei schreiben (sonst auf die Standardausgabe)\n"
+    "                    write to this file (otherwise to standard output)\n"
+    "  --jahr JJJJ       erstes Jahr der Termine (Vorgabe: das laufende)\n"
+    "                    first year of the events (default: the current one)\n"
+    "  import DATEI.ics  die Termine (VEVENT) als Einträge; \"-\" ist die Eingabe\n"
+    "                    the events (VEVENT) as records; \"-\" is standard input\n"
+    "  -o DATEI.dat      die neue Datendatei (Name bis 8 Zeichen, Endung .dat)\n"
+    "                    the new data file (name up to 8 characters, ending .dat)\n"
+    "  --ersetzen        eine vorhandene Datendatei ersetzen, die alte wird .bak\n"
+    "                    replace an existing data file, the old one becomes .bak\n"
+    "  --help            diese Hilfe / this help\n"
+    "  --version         die Version / the version\n"
+    "\n"
+    "Rückgabewert: 0 alles übertragen, 1 geschrieben, aber Einträge oder Termine\n"
+    "ausgelassen, 2 nichts geschrieben (Fehler).\n"
+    "Exit status: 0 all converted, 1 written with records or events left out,\n"
+    "2 nothing written (error). Mehr / more: man vurede-ics\n";
+
+void message(const std::string& text) { std::fprintf(stderr, "vurede-ics: %s\n", text.c_str()); }
+
+int usage_error(const std::string& text) {
+  message(text);
+  std::fprintf(stderr, "Hilfe mit: vurede-ics --help\n");
+  return status_nothing_written;
+}
+
+std::string in_quotes(const std::string& utf8) { return "\u201E" + utf8 + "\u201C"; }
+
+// A run-time error of the book or the drives, with the program's German description.
+std::string run_error_text(int number) {
+  std::string description = utf8_from_cp437(error_description(number));
+  const size_t first = description.find_first_not_of(' ');
+  const size_t last = description.find_last_not_of(' ');
+  description = first == std::string::npos ? "" : description.substr(first, last - first + 1);
+  return "Fehler " + std::to_string(number) + " (" + description + ")";
+}
+
+// Drive C: becomes the directory of `host_file` for this run, so that the book's DOS paths
+// reach it; the file's DOS name there is returned in `dos_path`.
+bool enter_directory_of(const std::string& host_file, fs::path& directory) {
+  std::error_code error;
+  directory = fs::absolute(fs::path(host_file), error).parent_path();
+  if (error || !fs::is_directory(directory, error)) return false;
+  setenv("VUREDE_DRIVE_C", directory.c_str(), 1);
+  dosfs_init();
+  return true;
+}
+
+// The DOS name of an existing host file of drive C: (a long name has its short alias).
+bool dos_name_of(const std::string& host_name, std::string& dos_path) {
+  for (const DosEntry& entry : dosfs_find("C:\\*.*", 0)) {
+    if (entry.host_name == host_name) {
+      dos_path = "C:\\" + entry.name;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool read_whole(const std::string& path, std::string& bytes, std::string& problem) {
+  if (path == "-") {
+    std::ostringstream data;
+    data << std::cin.rdbuf();
+    bytes = data.str();
+    return true;
+  }
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error) {
+    problem = "kann " + path + " nicht lesen: " + error.message();
+    return false;
+  }
+  if (size > largest_calendar) {
+    problem = path + " ist größer als 64 MB, keine Kalenderdatei";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream data;
+  data << in.rdbuf();
+  if (!in && !in.eof()) {
+    problem = "kann " + path + " nicht lesen";
+    return false;
+  }
+  bytes = data.str();
+  return true;
+}
+
+// Writes beside the target, forces it to the disk, then lets it take the target's place, so that
+// a full disk never leaves half a calendar behind.
+bool write_whole(const std::string& path, const std::string& bytes, std::string& problem) {
+  const std::string temporary = path + ".neu";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) {
+    problem = "kann " + temporary + " nicht anlegen";
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                       std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    problem = "kann " + path + " nicht schreiben";
+    return false;
+  }
+  return true;
+}
+
+std::string utc_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
+int export_book(const std::vector<std::string>& args) {
+  std::string data_file, output;
+  int year = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o" && i + 1 < args.size()) {
+      output = args[++i];
+    } else if (args[i] == "--jahr" && i + 1 < args.size()) {
+      const std::string& text = args[++i];
+      char* end = nullptr;
+      const long value = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != 0 || value < 1583 || value > 9999) {
+        return usage_error("--jahr braucht ein Jahr von 1583 bis 9999, nicht " + in_quotes(text));
+      }
+      year = static_cast<int>(value);
+    } else if (data_file.empty() && !args[i].empty() && args[i][0] != '-') {
+      data_file = args[i];
+    } else {
+      return usage_error("unbekanntes Argument " + in_quotes(args[i]));
+    }
+  }
+  if (data_file.empty()) return usage_error("export braucht eine Datendatei");
+  if (year == 0) {
+    int day = 0, month = 0;
+    dos_get_date(day, month, year);
+  }
+
+  fs::path directory;
+  std::string dos_path;
+  if (!enter_directory_of(data_file, directory) ||
+      !dos_name_of(fs::path(data_file).filename().string(), dos_path)) {
+    message(data_file + " gibt es nicht");
+    return status_nothing_written;
+  }
+  int status = status_done;
+  try {
+    load_data_file(dos_path);
+  } catch (const InputExhausted&) {
+    // The loader shows "Datenspeicher voll" and waits for a key, which this program has none of.
+    file_close_all();
+    message(data_file + " hat mehr als " + std::to_string(max_records) +
+            " Einträge; nur die ersten " + std::to_string(max_records) + " werden ausgegeben");
+    status = status_left_out;
+  } catch (const RunError& error) {
+    message(data_file + ": " + run_error_text(error.number) + "; nichts geschrieben");
+    return status_nothing_written;
+  }
+
+  const std::vector<AppointmentRecord> records(book.records.begin() + 1,
+                                               book.records.begin() + 1 + book.record_count);
+  const IcsExport result = ics_export(records, year, utc_stamp());
+  for (int number : result.left_out) {
+    const AppointmentRecord& record = records[static_cast<size_t>(number - 1)];
+    message("Eintrag " + std::to_string(number) + " (Tag " +
+            in_quotes(utf8_from_cp437(record.day)) + ", Monat " +
+            in_quotes(utf8_from_cp437(record.month)) + ", " +
+            in_quotes(utf8_from_cp437(record.entry1)) + ") ist kein gültiges Datum und fehlt");
+  }
+  if (!result.left_out.empty()) status = status_left_out;
+
+  if (output.empty()) {
+    std::fwrite(result.text.data(), 1, result.text.size(), stdout);
+    if (std::fflush(stdout) != 0) {
+      message("kann nicht auf die Standardausgabe schreiben");
+      return status_nothing_written;
+    }
+    return status;
+  }
+  std::string problem;
+  if (!write_whole(output, result.text, problem)) {
+    message(problem);
+    return status_nothing_written;
+  }
+  return status;
+}
+
+// "name.dat" with a name DOS takes (1 to 8 characters): the only files the book saves.
+bool data_file_stem(const std::string& file_name, std::string& stem) {
+  if (file_name.size() < 5) return false;
+  std::string extension = file_name.substr(file_name.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  stem = file_name.substr(0, file_name.size() - 4);
+  return extension == ".dat" && stem.size() <= 8 && stem.find('.') == std::string::npos &&
+         dosfs_valid_name(stem + ".dat");
+}
+
+int import_calendar(const std::vector<std::string>& args) {
+  std::string calendar, output;
+  bool replace = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o" && i + 1 < args.size()) {
+      output = args[++i];
+    } else if (args[i] == "--ersetzen") {
+      replace = true;
+    } else if (calendar.empty() && !args[i].empty() && (args[i][0] != '-' || args[i] == "-")) {
+      calendar = args[i];
+    } else {
+      return usage_error("unbekanntes Argument " + in_quotes(args[i]));
+    }
+  }
+  if (calendar.empty()) return usage_error("import braucht eine Kalenderdatei");
+  if (output.empty()) return usage_error("import braucht -o DATEI.dat");
+  std::string stem;
+  if (!data_file_stem(fs::path(output).filename().string(), stem)) {
+    return usage_error(in_quotes(output) +
+                       " ist kein Name einer Datendatei (höchstens 8 Zeichen und .dat)");
+  }
+  fs::path directory;
+  if (!enter_directory_of(output, directory)) {
+    message("das Verzeichnis von " + output + " gibt es nicht");
+    return status_nothing_written;
+  }
+  const std::string target = "C:\\" + stem + ".dat";
+  if (!replace && dosfs_exists(target)) {
+    message(output + " gibt es schon; nichts geschrieben (ersetzen mit --ersetzen)");
+    return status_nothing_written;
+  }
+
+  std::string bytes, problem;
+  if (!read_whole(calendar, bytes, problem)) {
+    message(problem);
+    return status_nothing_written;
+  }
+  const IcsImport result = ics_import(bytes);
+  const std::string shown = calendar == "-" ? "Standardeingabe" : calendar;
+  if (!result.error.empty()) {
+    message(shown + ", Zeile " + std::to_string(result.error_line) + ": " + result.error +
+            "; nichts geschrieben");
+    return status_nothing_written;
+  }
+  if (result.records.empty()) {
+    message(shown + " enthält keinen Termin (VEVENT); nichts geschrieben");
+    return status_nothing_written;
+  }
+  for (const std::string& warning : result.warnings) message("Warnung: " + warning);
+
+  clear_book();
+  for (const AppointmentRecord& record : result.records) {
+    book.records[static_cast<size_t>(++book.record_count)] = record;
+  }
+  book.data_path = "C:";
+  book.data_file_name = stem;
+  try {
+    save_data_file();
+  } catch (const RunError& error) {
+    file_close_all();
+    message(output + ": " + run_error_text(error.number) + "; nichts geschrieben");
+    return status_nothing_written;
+  }
+
+  std::vector<std::string> losses;
+  if (result.lost_time > 0) losses.push_back(std::to_string(result.lost_time) + "× die Uhrzeit");
+  if (result.lost_year > 0) losses.push_back(std::to_string(result.lost_year) + "× das Jahr");
+  if (result.lost_recurrence > 0) {
+    losses.push_back(std::to_string(result.lost_recurrence) + "× die Wiederholungsregel");
+  }
+  if (!losses.empty()) {
+    std::string line = "von " + std::to_string(result.records.size()) +
+                       " Terminen fielen weg, denn ein Eintrag kennt nur Tag und Monat: ";
+    for (size_t k = 0; k < losses.size(); ++k) line += (k > 0 ? ", " : "") + losses[k];
+    message(line);
+  }
+  if (result.refused > 0) {
+    message(std::to_string(result.refused) + " Termine ab Zeile " +
+            std::to_string(result.first_refused_line) + " abgewiesen: eine Datendatei fasst " +
+            "höchstens " + std::to_string(max_records) + " Einträge");
+    return status_left_out;
+  }
+  return status_done;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    std::fputs(help_text, stdout);
+    return status_done;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::puts("vurede-ics (Zeitplanordnerei) 5.0");
+    return status_done;
+  }
+  if (args.empty()) return usage_error("export oder import?");
+  const std::string command = args[0];
+  args.erase(args.begin());
+  if (command == "export") return export_book(args);
+  if (command == "import") return import_calendar(args);
+  return usage_error("unbekannter Befehl " + in_quotes(command));
+}

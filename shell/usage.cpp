@@ -1,0 +1,58 @@
+// The texts of "vurede --help" and "vurede --version" (UTF-8, for the shell that asked).
+// No state.
+#include "shell/usage.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+const char* const version_text = "vurede (Zeitplanordnerei) 5.0\n";
+
+const char* const help_text =
+    "Aufruf: vurede [/m] [/f] [/a] [/nm]\n"
+    "        vurede --help | --version\n"
+    "\n"
+    "Zeitplanordnerei: das Terminbuch mit Kalendern, Listen, Ausdrucken und Uhr.\n"
+    "\n"
+    "Schalter (irgendwo in der Befehlszeile, Groß- und Kleinschreibung zählt):\n"
+    "  /m     Farbpalette 5 (für einfarbige Bildschirme)\n"
+    "  /f     Farbpalette 1 (gewinnt gegen /m)\n"
+    "  /a     gleich zu Beginn eine Datendatei laden\n"
+    "  /nm    ohne Maus\n"
+    "  --help, --version   diese Hilfe, die Version (nur als ganzes Argument)\n"
+    "\n"
+    "Dateien:\n"
+    "  term.prt       die Einstellungen, im Arbeitsverzeichnis\n"
+    "  NAME.dat/.bak  die Datendateien, im Datenpfad der Einstellungen\n"
+    "                 (ein DOS-Pfad, z. B. C:\\DATEN; C: ist das Heimatverzeichnis)\n"
+    "  NAME.sav       ungesicherte Daten nach einem Abbruch durch ein Signal\n"
+    "\n"
+    "Umgebungsvariablen:\n"
+    "  VUREDE_DRIVE_A ... VUREDE_DRIVE_E\n"
+    "                 Verzeichnis, das als Laufwerk A: ... E: gilt\n"
+    "                 (Vorgabe: C: = Heimatverzeichnis, D: = /)\n"
+    "  VUREDE_LPT1 ... VUREDE_LPT3\n"
+    "                 Ziel des Druckers: eine Datei, ein Gerät oder |befehl\n"
+    "                 (Vorgabe: lpt1.prn ... im Arbeitsverzeichnis)\n"
+    "  VUREDE_SPEAKER DATEI.wav: der Lautsprecher schreibt in eine WAV-Datei\n"
+    "  VUREDE_COLOUR  truecolor, 256, 16, 8 oder mono: erzwingt eine Farbart\n"
+    "  COMSPEC, SHELL Befehlsinterpreter für \"Ins Dos gehen\" (sonst /bin/sh)\n"
+    "  NO_COLOR       gesetzt: Schwarzweiß-Bildschirm\n"
+    "  COLORTERM      truecolor/24bit: genaue VGA-Farben\n"
+    "  TERM           muss gesetzt sein und darf nicht dumb sein\n"
+    "\n"
+    "Das Terminal muss mindestens 80 x 25 Zeichen groß sein. Mehr: man vurede\n";
+
+}  // namespace
+
+bool print_usage_if_asked(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "--version") {
+      std::fputs(argument == "--help" ? help_text : version_text, stdout);
+      return true;
+    }
+  }
+  return false;
+}
