@@ -147,14 +147,15 @@ void write_rescue_and_report() {
   if (book.book_modified != 1 || book.record_count == 0) return;
   const std::string written = write_rescue_file();
   if (!written.empty()) {
-    std::fprintf(stderr, "vurede: die ungesicherten Daten (%d Datensätze) stehen in %s\n",
-                 book.record_count, written.c_str());
+    std::fprintf(stderr, "vurede: die ungesicherten Daten (%d %s) stehen in %s\n",
+                 book.record_count, book.record_count == 1 ? "Datensatz" : "Datensätze",
+                 written.c_str());
   } else {
     std::fprintf(stderr,
-                 "vurede: die ungesicherten Daten (%d Datensätze) konnten nirgends gesichert "
-                 "werden: weder im Datenpfad noch im Arbeitsverzeichnis noch in HOME ließ sich "
-                 "eine Datei anlegen\n",
-                 book.record_count);
+                 "vurede: die ungesicherten Daten (%d %s) konnten nirgends gesichert werden: "
+                 "weder im Datenpfad noch im Arbeitsverzeichnis noch in HOME ließ sich eine "
+                 "Datei anlegen\n",
+                 book.record_count, book.record_count == 1 ? "Datensatz" : "Datensätze");
   }
   std::fflush(stderr);
 }

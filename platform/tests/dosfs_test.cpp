@@ -372,8 +372,8 @@ TEST_F(DosfsTest, FindListsDosNames) {
       {"C:\\DATEN\\*", 16, {"../16", "./16", "SUB/16"}},
       {"C:\\DATEN\\*.*",
        0,
-       {"A_B~1.DAT/32", "L" + o_acute + "DZ~1.DAT/32", "MEETIN~1.DAT/32", "MEETIN~2.DAT/32",
-        "README.TXT/32", "RO.DAT/33", "STRA" + ss + "E.DAT/32", "TEST.DAT/32", "TEST~1.DAT/32",
+       {"A_B~489.DAT/32", "L" + o_acute + "DZ~301.DAT/32", "MEET~21.DAT/32", "MEET~927.DAT/32",
+        "README.TXT/32", "RO.DAT/33", "STRA" + ss + "E.DAT/32", "TEST.DAT/32", "TEST~472.DAT/32",
         "VUREDE.DAT/32"}},  // no directories, so neither "." nor ".."
       {"C:\\DATEN\\..", 16, {"../16"}},
       {"C:\\DATEN\\s*.*", 0, {"STRA" + ss + "E.DAT/32"}},
