@@ -257,6 +257,8 @@ TEST_F(PrinterTest, ClosingWaitsForTheCommandAndReportsItsFailure) {
       file_close_all();
     });
     EXPECT_EQ(error, c.error);
+    // As the error handler does: the close after the error reports nothing again.
+    EXPECT_EQ(error_of([] { file_close_all(); }), 0);
     EXPECT_FALSE(file_is_open());
   }
 
