@@ -87,6 +87,8 @@ int columns = screen_columns;
 int rows = screen_rows;
 bool size_fits = true;
 bool notice_shown = false;
+// A bell asked for since the last flush; it goes out with the next one.
+bool bell_pending = false;
 
 // How long a terminal may take to follow the request to resize its window.
 constexpr int resize_wait_ms = 500;
@@ -569,8 +571,14 @@ void term_flush() {
     return;
   }
   std::string out;
+  if (bell_pending) out += '\a';
+  bell_pending = false;
   term_encode_frame(frame, screen_cells(), screen_cursor(), options, out);
   if (!out.empty()) write_all(out);
+}
+
+void term_bell() {
+  if (active) bell_pending = true;
 }
 
 void term_repaint() { frame.valid = false; }

@@ -28,6 +28,9 @@ void term_pass_window_size();
 // Sends the cells that changed since the last flush, and the cursor, in one write.
 void term_flush();
 
+// Rings the terminal's bell with the next flush.
+void term_bell();
+
 // Forgets what the terminal shows, so that the next flush sends every cell again.
 void term_repaint();
 
