@@ -12,6 +12,7 @@
 #include "platform/dosfs.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
+#include "platform/terminal.h"
 #include "toolkit/header_box.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
@@ -216,7 +217,8 @@ bool save_data_file() {
   file_commit();
   file_close_all();
   if (dosfs_file_stamp(target, now)) known_stamps[now.real_path] = now;
-  if (!settled.empty()) show_settled_staging(settled);
+  // Told on the screen; a program without one (the calendar import) settles them silently.
+  if (!settled.empty() && term_active()) show_settled_staging(settled);
   return true;
 }
 
