@@ -66,6 +66,17 @@ struct termios saved_settings {};
 // Read by the signal handlers: whether the terminal is ours now (taken and not handed to a child).
 volatile sig_atomic_t owned = 0;
 volatile sig_atomic_t pending_hangup = 0;
+// When the pending ending signal came (seconds of the monotonic clock), and whether its hook
+// runs already.
+volatile sig_atomic_t pending_since = 0;
+volatile sig_atomic_t hangup_serving = 0;
+
+// Async-signal-safe.
+sig_atomic_t monotonic_seconds() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<sig_atomic_t>(now.tv_sec);
+}
 // Whether a child has the terminal now (between term_suspend and term_resume).
 volatile sig_atomic_t handed_over = 0;
 bool active = false;
@@ -188,11 +199,15 @@ extern "C" void on_signal(int signal_number, siginfo_t* info, void*) {
     case SIGTERM:
     case SIGHUP:
       // The hook must not run inside a handler while the program may be half-way through a
-      // change; the main loop runs it at its next wait. A second signal does not wait.
+      // change; the main loop (or the wait for a child) runs it at its next wait. A second
+      // signal does not wait once the hook is running or the first has waited two seconds; one
+      // that comes right behind the first (kill twice) leaves the hook its chance.
       if (pending_hangup != 0) {
+        if (hangup_serving == 0 && monotonic_seconds() - pending_since < 2) break;
         emergency_restore();
         reraise(signal_number);
       }
+      pending_since = monotonic_seconds();
       pending_hangup = signal_number;
       [[fallthrough]];
     case SIGWINCH:
@@ -350,6 +365,7 @@ pid_t waited_child = -1;
 bool hang_up_waited_child = false;
 
 [[noreturn]] void serve_hangup(int signal_number) {
+  hangup_serving = 1;
   const pid_t child = waited_child;
   if (child > 0 && hang_up_waited_child) kill(child, SIGHUP);
   void (*hook)() = hangup_hook;
