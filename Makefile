@@ -4,6 +4,7 @@
 #   make test     build and run every test, then the unit tests under ASan and UBSan
 #   make dist     build and lay out the distribution directory (dist/: install, info, termpack)
 #   make bench    build and run the benchmarks
+#   make fuzz     build the fuzz targets (clang) and run each SECONDS long (default 30)
 #   make format   apply .clang-format
 
 JOBS ?= $(shell nproc)
@@ -13,7 +14,7 @@ CMAKE_FLAGS ?=
 RUN_DIR ?= run
 DIST_DIR ?= dist
 
-.PHONY: all build run dist test test-unit test-asan bench format clean
+.PHONY: all build run dist test test-unit test-asan bench fuzz format clean
 
 all: build
 
@@ -42,6 +43,10 @@ test-asan:
 
 bench: build
 	./tools/run-benchmarks $(BUILD)
+
+SECONDS ?= 30
+fuzz:
+	JOBS=$(JOBS) ./tools/run-fuzz $(SECONDS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -4,9 +4,11 @@
 #include "book/book.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "platform/item_reader.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
 #include "toolkit/header_box.h"
@@ -49,10 +51,10 @@ void show_record_count(int column, int count) {
 
 // Reads the seven items of one record into `record`. When a read fails, the fields read so far
 // stay in `record` and the error goes on.
-void read_record(AppointmentRecord& record) {
+void read_record(ItemReader& reader, AppointmentRecord& record) {
   std::string* const fields[] = {&record.day,    &record.month,  &record.entry1, &record.entry2,
                                  &record.entry3, &record.entry4, &record.mark};
-  for (std::string* field : fields) *field = file_read_item();
+  for (std::string* field : fields) *field = read_item(reader);
 }
 
 bool ignorable_backup_error(int number) {
@@ -69,34 +71,56 @@ bool valid_data_file_name(const std::string& name) {
 
 }  // namespace
 
+DataFileRead parse_data_file(std::string_view bytes, int room) {
+  DataFileRead read;
+  ItemReader reader = item_reader(bytes);
+  try {
+    while (!items_at_end(reader)) {
+      // Each record is read into a record of its own first: only a record that fits takes a
+      // place, so a file longer than the book never reaches past its room.
+      AppointmentRecord record;
+      try {
+        read_record(reader, record);
+      } catch (const RunError&) {
+        // A file that ends inside a record: the part read so far counts as a record, as it
+        // always did, with empty texts in the fields that were never read.
+        if (static_cast<int>(read.records.size()) < room) {
+          read.records.push_back(record);
+          read.last_record_partial = true;
+        }
+        throw;
+      }
+      if (static_cast<int>(read.records.size()) >= room) {
+        read.book_full = true;
+        break;
+      }
+      read.records.push_back(record);
+    }
+  } catch (const RunError& error) {
+    read.error = error.number;
+  }
+  return read;
+}
+
 void load_data_file(const std::string& file) {
   file_open_input(file);
-  while (!file_at_end()) {
+  const std::string bytes = file_read_rest();
+  file_close_all();
+  const DataFileRead read = parse_data_file(bytes, max_records - book.record_count);
+  const int first = book.record_count + 1;
+  for (const AppointmentRecord& record : read.records) {
     const int number = book.record_count + 1;
-    // Each record is read into a record of its own first: only a record that fits takes its
-    // slot, so a file longer than the book never reaches past slot 366.
-    AppointmentRecord record;
-    try {
-      read_record(record);
-    } catch (const RunError&) {
-      // A file that ends inside a record: the part read so far counts as a record, as it always
-      // did, with empty texts in the fields that were never read.
-      if (number <= max_records) {
-        book.records[number] = record;
-        book.record_count = number;
-      }
-      throw;
-    }
-    show_record_count(37, number);
-    if (number > max_records) {
-      draw_header_box();
-      show_memory_full();
-      break;
-    }
+    // The running count shows each whole record, as it was read.
+    if (!read.last_record_partial || &record != &read.records.back()) show_record_count(37, number);
     book.records[number] = record;
     book.record_count = number;
   }
-  file_close_all();
+  if (read.error != 0) raise_run_error(read.error);
+  if (read.book_full) {
+    show_record_count(37, first + static_cast<int>(read.records.size()));
+    draw_header_box();
+    show_memory_full();
+  }
   book.data_file_name = base_name(file);
 }
 
@@ -108,6 +132,12 @@ std::string record_file_lines(const AppointmentRecord& record) {
   }
   lines += "\r\n\"" + storable(record.mark) + "\"\r\n";
   return lines;
+}
+
+std::string format_data_file(std::span<const AppointmentRecord> records) {
+  std::string bytes;
+  for (const AppointmentRecord& record : records) bytes += record_file_lines(record);
+  return bytes;
 }
 
 void save_data_file() {

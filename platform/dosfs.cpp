@@ -997,6 +997,16 @@ std::string file_read_item() {
   return item;
 }
 
+std::string file_read_rest() {
+  require_input();
+  std::string rest;
+  while (refill()) {
+    rest.append(channel.buffer, channel.position);
+    channel.position = channel.buffer.size();
+  }
+  return rest;
+}
+
 void file_write_quoted(const std::string& text) { put("\"" + text + "\""); }
 void file_write_number(long number) { put(std::to_string(number)); }
 void file_write_comma() { put(","); }

@@ -115,6 +115,9 @@ bool file_at_end();
 // bytes pass unchanged. Reading past the end is error 62; an item above 32767 bytes, error 14.
 // Reading or writing with no file open is error 52, in the wrong direction 54.
 std::string file_read_item();
+// The bytes of the input file not read yet, unchanged, as the file format readers take them
+// (platform/item_reader.h).
+std::string file_read_rest();
 
 // Output of the open file: a quoted text, a number in plain digits, a comma, CR LF, raw bytes.
 void file_write_quoted(const std::string& text);

@@ -1,0 +1,28 @@
+// The item reader of the programs' text files (data file, settings file) over bytes in memory:
+// commas and line ends separate items, an item may be quoted. The file channel reads its open
+// file through it, and the file formats parse with it without any file.
+// State: none; a reader is a plain record over bytes its caller keeps.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct ItemReader {
+  std::string_view bytes;  // the whole text; the reader never copies it
+  size_t position = 0;     // next byte to read
+};
+
+// The longest item a reader takes; a longer one is run-time error 14.
+inline constexpr size_t item_limit = 32767;
+
+// A reader at the start of `bytes`.
+ItemReader item_reader(std::string_view bytes);
+
+// Whether nothing is left but blanks and line ends (which it passes over).
+bool items_at_end(ItemReader& reader);
+// The next item: commas and line ends separate items; an item that begins with a double quote
+// (after blanks) runs to the next double quote and the rest up to the separator is ignored.
+// Leading blanks and line ends are passed over; a bare LF ends a line like CR LF; bytes pass
+// unchanged. Reading past the end is run-time error 62; an item above 32767 bytes, error 14.
+std::string read_item(ItemReader& reader);
