@@ -32,13 +32,26 @@ std::string base_name(const std::string& path) {
 
 // The data file has no way to escape a double quote: one inside a field would end the item
 // early and shift every later field. Such a character is written as "'", so the file still
-// reads back as seven items per record.
-std::string storable(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (c == '"') c = '\'';
+// reads back as seven items per record. Appends `text` quoted so to `out`.
+void append_storable(std::string& out, const std::string& text) {
+  out += '"';
+  const size_t start = out.size();
+  out += text;
+  for (size_t i = start; i < out.size(); ++i) {
+    if (out[i] == '"') out[i] = '\'';
   }
-  return out;
+  out += '"';
+}
+
+// Appends the two lines of `record` to `out`.
+void append_record_lines(std::string& out, const AppointmentRecord& record) {
+  for (int field = 1; field <= 6; ++field) {
+    if (field > 1) out += ',';
+    append_storable(out, record_field(record, field));
+  }
+  out += "\r\n";
+  append_storable(out, record.mark);
+  out += "\r\n";
 }
 
 // The running record count beside loading and saving: a small framed window with the number.
@@ -49,12 +62,16 @@ void show_record_count(int column, int count) {
   put_text(column + 1, 20, text + " ", colors[role_background]);
 }
 
-// Reads the seven items of one record into `record`. When a read fails, the fields read so far
-// stay in `record` and the error goes on.
-void read_record(ItemReader& reader, AppointmentRecord& record) {
+// Reads the seven items of one record into `record` and returns 0, or the run-time error of the
+// item that failed; the fields read before it stay in `record`.
+int read_record(ItemReader& reader, AppointmentRecord& record) {
   std::string* const fields[] = {&record.day,    &record.month,  &record.entry1, &record.entry2,
                                  &record.entry3, &record.entry4, &record.mark};
-  for (std::string* field : fields) *field = read_item(reader);
+  for (std::string* field : fields) {
+    const int error = next_item(reader, *field);
+    if (error != 0) return error;
+  }
+  return 0;
 }
 
 bool ignorable_backup_error(int number) {
@@ -74,30 +91,24 @@ bool valid_data_file_name(const std::string& name) {
 DataFileRead parse_data_file(std::string_view bytes, int room) {
   DataFileRead read;
   ItemReader reader = item_reader(bytes);
-  try {
-    while (!items_at_end(reader)) {
-      // Each record is read into a record of its own first: only a record that fits takes a
-      // place, so a file longer than the book never reaches past its room.
-      AppointmentRecord record;
-      try {
-        read_record(reader, record);
-      } catch (const RunError&) {
-        // A file that ends inside a record: the part read so far counts as a record, as it
-        // always did, with empty texts in the fields that were never read.
-        if (static_cast<int>(read.records.size()) < room) {
-          read.records.push_back(record);
-          read.last_record_partial = true;
-        }
-        throw;
-      }
-      if (static_cast<int>(read.records.size()) >= room) {
-        read.book_full = true;
-        break;
-      }
-      read.records.push_back(record);
+  while (!items_at_end(reader)) {
+    const bool fits = static_cast<int>(read.records.size()) < room;
+    // Each record is read into a place of its own first: only a record that fits keeps it, so
+    // a file longer than the book never reaches past its room.
+    AppointmentRecord& record = read.records.emplace_back();
+    read.error = read_record(reader, record);
+    if (read.error != 0) {
+      // A file that ends inside a record: the part read so far counts as a record, as it
+      // always did, with empty texts in the fields that were never read.
+      read.last_record_partial = fits;
+      if (!fits) read.records.pop_back();
+      break;
     }
-  } catch (const RunError& error) {
-    read.error = error.number;
+    if (!fits) {
+      read.records.pop_back();
+      read.book_full = true;
+      break;
+    }
   }
   return read;
 }
@@ -126,17 +137,13 @@ void load_data_file(const std::string& file) {
 
 std::string record_file_lines(const AppointmentRecord& record) {
   std::string lines;
-  for (int field = 1; field <= 6; ++field) {
-    if (field > 1) lines += ',';
-    lines += '"' + storable(record_field(record, field)) + '"';
-  }
-  lines += "\r\n\"" + storable(record.mark) + "\"\r\n";
+  append_record_lines(lines, record);
   return lines;
 }
 
 std::string format_data_file(std::span<const AppointmentRecord> records) {
   std::string bytes;
-  for (const AppointmentRecord& record : records) bytes += record_file_lines(record);
+  for (const AppointmentRecord& record : records) append_record_lines(bytes, record);
   return bytes;
 }
 

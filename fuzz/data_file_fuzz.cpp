@@ -10,19 +10,23 @@
 
 namespace {
 
-// What a field becomes in the file: a double quote cannot be stored and is written as "'".
-std::string stored(std::string text) {
-  for (char& c : text) {
-    if (c == '"') c = '\'';
+// Whether `reloaded` is `original` as the file stores it: a double quote cannot be stored and
+// is written as "'".
+bool same_as_stored(const std::string& original, const std::string& reloaded) {
+  if (original.size() != reloaded.size()) return false;
+  for (size_t i = 0; i < original.size(); ++i) {
+    if ((original[i] == '"' ? '\'' : original[i]) != reloaded[i]) return false;
   }
-  return text;
+  return true;
 }
 
 bool same_as_stored(const AppointmentRecord& original, const AppointmentRecord& reloaded) {
-  return stored(original.day) == reloaded.day && stored(original.month) == reloaded.month &&
-         stored(original.entry1) == reloaded.entry1 && stored(original.entry2) == reloaded.entry2 &&
-         stored(original.entry3) == reloaded.entry3 && stored(original.entry4) == reloaded.entry4 &&
-         stored(original.mark) == reloaded.mark;
+  for (int field = 1; field <= 6; ++field) {
+    if (!same_as_stored(record_field(original, field), record_field(reloaded, field))) {
+      return false;
+    }
+  }
+  return same_as_stored(original.mark, reloaded.mark);
 }
 
 }  // namespace

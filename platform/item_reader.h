@@ -21,8 +21,11 @@ ItemReader item_reader(std::string_view bytes);
 
 // Whether nothing is left but blanks and line ends (which it passes over).
 bool items_at_end(ItemReader& reader);
-// The next item: commas and line ends separate items; an item that begins with a double quote
-// (after blanks) runs to the next double quote and the rest up to the separator is ignored.
-// Leading blanks and line ends are passed over; a bare LF ends a line like CR LF; bytes pass
-// unchanged. Reading past the end is run-time error 62; an item above 32767 bytes, error 14.
+// Reads the next item into `item` and returns 0, or returns the run-time error of the read and
+// leaves `item` as it was. The next item: commas and line ends separate items; an item that begins
+// with a double quote (after blanks) runs to the next double quote and the rest up to the separator
+// is ignored. Leading blanks and line ends are passed over; a bare LF ends a line like CR LF; bytes
+// pass unchanged. Reading past the end is run-time error 62; an item above 32767 bytes, error 14.
+int next_item(ItemReader& reader, std::string& item);
+// The next item, as next_item reads it; its error is raised.
 std::string read_item(ItemReader& reader);
