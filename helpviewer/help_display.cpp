@@ -92,8 +92,14 @@ void draw_frame(const Display& d) {
     const std::string text = button.text;
     const int column = d.left + d.width + button.offset;
     const int row = window_top + window_height - 4;
-    wt_draw_frame(row, column, 3, static_cast<int>(text.size()) + 2, frame, 3);
+    const int right = column + static_cast<int>(text.size()) + 1;
+    wt_draw_frame(row, column, 3, right - column + 1, frame, 3);
     wt_write(row + 1, column + 1, text, frame);
+    // The button's sides meet the box's lines as joints, so that the buttons stand in the box.
+    for (int side : {column, right}) {
+      wt_write(row, side, std::string(1, static_cast<char>(194)), frame);      // ┬
+      wt_write(row + 2, side, std::string(1, static_cast<char>(193)), frame);  // ┴
+    }
   }
   wt_write(
       window_top + 2, d.left + 1,

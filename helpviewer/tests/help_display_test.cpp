@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/window_tools.h"
+#include "tests/support/screen_cells.h"
 #include "toolkit/keyboard.h"
 
 namespace {
@@ -44,14 +45,7 @@ std::vector<HelpSourceTopic> sample_topics() {
 }
 
 InputEvent click(int column, int row, bool press) {
-  InputEvent event;
-  event.is_mouse = true;
-  event.mouse.column = column;
-  event.mouse.row = row;
-  event.mouse.button = 0;
-  event.mouse.press = press;
-  event.mouse.release = !press;
-  return event;
+  return mouse_event(column, row, 0, press, !press);
 }
 
 class HelpDisplayTest : public ::testing::Test {

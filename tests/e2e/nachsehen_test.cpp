@@ -100,6 +100,11 @@ TEST_F(Nachsehen, LinksByReturnAndByMouseTabBackAndForth) {
   ASSERT_TRUE(wait_title(index_title)) << dump();
   keys({"Tab"});
   ASSERT_TRUE(wait_title("Menü Vuredee")) << dump();
+  // Alt+F1 as xterm sends it: back like TAB.
+  pty_send(*screen, "\x1b[1;3P");
+  ASSERT_TRUE(wait_title(index_title)) << dump();
+  keys({"Return"});
+  ASSERT_TRUE(wait_title("Menü Vuredee")) << dump();
   keys({"F1"});
   ASSERT_TRUE(wait_title(index_title)) << dump();
   // A click on "File".
