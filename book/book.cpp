@@ -3,6 +3,7 @@
 // State: `book` itself; file number 1 is used only while a data file is read or written.
 #include "book/book.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,9 @@ bool valid_data_file_name(const std::string& name) {
 
 DataFileRead parse_data_file(std::string_view bytes, int room) {
   DataFileRead read;
+  // A record takes 7 bytes at the least; most take far more. Room for the records of a common
+  // file from the start spares the moves of a growing table.
+  read.records.reserve(std::min(static_cast<size_t>(std::max(room, 0)) + 1, bytes.size() / 32 + 1));
   ItemReader reader = item_reader(bytes);
   while (!items_at_end(reader)) {
     const bool fits = static_cast<int>(read.records.size()) < room;

@@ -8,25 +8,31 @@
 
 namespace {
 
-bool is_blank_or_line_end(char c) { return c == ' ' || c == '\r' || c == '\n'; }
-
-// The bytes that end an unquoted item, as a table: the scan over an item's bytes is the reader's
-// hot loop, and one lookup a byte keeps it short.
-struct SeparatorTable {
-  bool ends_item[256] = {};
-  constexpr SeparatorTable() {
-    ends_item[static_cast<unsigned char>(',')] = true;
-    ends_item[static_cast<unsigned char>('\r')] = true;
-    ends_item[static_cast<unsigned char>('\n')] = true;
+// The kinds of bytes the reader looks for, as a table: the scans over an item's bytes are the
+// reader's hot loops, and one lookup a byte keeps them short.
+struct ByteKinds {
+  bool ends_item[256] = {};          // comma, CR, LF
+  bool blank_or_line_end[256] = {};  // blank, CR, LF
+  constexpr ByteKinds() {
+    for (const char c : {',', '\r', '\n'}) ends_item[static_cast<unsigned char>(c)] = true;
+    for (const char c : {' ', '\r', '\n'}) blank_or_line_end[static_cast<unsigned char>(c)] = true;
   }
 };
-constexpr SeparatorTable separators;
+constexpr ByteKinds kinds;
 
-// The position of the first separator at or after `at`, or `end`.
-size_t next_separator(std::string_view bytes, size_t at) {
+// The position of the first byte at or after `at` that `table` marks, or the end.
+size_t next_marked(std::string_view bytes, size_t at, const bool (&table)[256]) {
   const char* p = bytes.data() + at;
   const char* const stop = bytes.data() + bytes.size();
-  while (p != stop && !separators.ends_item[static_cast<unsigned char>(*p)]) ++p;
+  while (p != stop && !table[static_cast<unsigned char>(*p)]) ++p;
+  return static_cast<size_t>(p - bytes.data());
+}
+
+// The position of the first byte at or after `at` that `table` does not mark, or the end.
+size_t next_unmarked(std::string_view bytes, size_t at, const bool (&table)[256]) {
+  const char* p = bytes.data() + at;
+  const char* const stop = bytes.data() + bytes.size();
+  while (p != stop && table[static_cast<unsigned char>(*p)]) ++p;
   return static_cast<size_t>(p - bytes.data());
 }
 
@@ -38,7 +44,7 @@ bool items_at_end(ItemReader& reader) {
   const std::string_view bytes = reader.bytes;
   size_t& at = reader.position;
   // Blanks and line ends before an item are passed over by the item reader anyway.
-  while (at < bytes.size() && is_blank_or_line_end(bytes[at])) ++at;
+  at = next_unmarked(bytes, at, kinds.blank_or_line_end);
   return at == bytes.size();
 }
 
@@ -47,7 +53,7 @@ int next_item(ItemReader& reader, std::string& item) {
   const size_t end = bytes.size();
   size_t& at = reader.position;
   // Leading blanks and line ends are passed over, as the old item reader did.
-  while (at < end && is_blank_or_line_end(bytes[at])) ++at;
+  at = next_unmarked(bytes, at, kinds.blank_or_line_end);
   if (at == end) return error_read_past_end;
   size_t first = at;
   size_t last = at;
@@ -58,9 +64,9 @@ int next_item(ItemReader& reader, std::string& item) {
     last = at;
     if (at < end) ++at;
     // What follows the closing quote up to the separator is ignored.
-    at = next_separator(bytes, at);
+    at = next_marked(bytes, at, kinds.ends_item);
   } else {
-    at = next_separator(bytes, at);
+    at = next_marked(bytes, at, kinds.ends_item);
     last = at;
   }
   // The limit is checked on the whole item: a longer one fails as it did byte by byte, and
