@@ -38,9 +38,7 @@ void append_storable(std::string& out, const std::string& text) {
   out += '"';
   const size_t start = out.size();
   out += text;
-  for (size_t i = start; i < out.size(); ++i) {
-    if (out[i] == '"') out[i] = '\'';
-  }
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '"', '\'');
   out += '"';
 }
 

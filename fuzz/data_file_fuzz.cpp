@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as a data file, parsed in memory. The parse must end with at most 366
 // records; one that ended normally must survive format and parse field for field (a double
 // quote becoming "'"), and the format of what it gave back must be the same bytes again.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,11 +14,10 @@ namespace {
 // Whether `reloaded` is `original` as the file stores it: a double quote cannot be stored and
 // is written as "'".
 bool same_as_stored(const std::string& original, const std::string& reloaded) {
-  if (original.size() != reloaded.size()) return false;
-  for (size_t i = 0; i < original.size(); ++i) {
-    if ((original[i] == '"' ? '\'' : original[i]) != reloaded[i]) return false;
-  }
-  return true;
+  static std::string expected;
+  expected = original;
+  std::replace(expected.begin(), expected.end(), '"', '\'');
+  return expected == reloaded;
 }
 
 bool same_as_stored(const AppointmentRecord& original, const AppointmentRecord& reloaded) {
