@@ -8,13 +8,19 @@
 
 namespace {
 
+// The DOS end-of-file byte (Ctrl-Z), which editors and COPY of that time often left at the end
+// of a text file: a sequential read stops there, as the DOS run-time did.
+constexpr char dos_end_of_file = 0x1A;
+
 // The kinds of bytes the reader looks for, as a table: the scans over an item's bytes are the
 // reader's hot loops, and one lookup a byte keeps them short.
 struct ByteKinds {
   bool ends_item[256] = {};          // comma, CR, LF
+  bool blank[256] = {};              // blank
   bool blank_or_line_end[256] = {};  // blank, CR, LF
   constexpr ByteKinds() {
     for (const char c : {',', '\r', '\n'}) ends_item[static_cast<unsigned char>(c)] = true;
+    blank[static_cast<unsigned char>(' ')] = true;
     for (const char c : {' ', '\r', '\n'}) blank_or_line_end[static_cast<unsigned char>(c)] = true;
   }
 };
@@ -36,24 +42,29 @@ size_t next_unmarked(std::string_view bytes, size_t at, const bool (&table)[256]
   return static_cast<size_t>(p - bytes.data());
 }
 
+// Passes over what comes before an item: blanks, and line ends too unless the last item ended at
+// a comma (a line end then ends the empty item after it).
+void pass_over(ItemReader& reader) {
+  reader.position = next_unmarked(reader.bytes, reader.position,
+                                  reader.after_comma ? kinds.blank : kinds.blank_or_line_end);
+}
+
 }  // namespace
 
-ItemReader item_reader(std::string_view bytes) { return ItemReader{bytes, 0}; }
+ItemReader item_reader(std::string_view bytes) {
+  return ItemReader{bytes.substr(0, bytes.find(dos_end_of_file)), 0, false};
+}
 
 bool items_at_end(ItemReader& reader) {
-  const std::string_view bytes = reader.bytes;
-  size_t& at = reader.position;
-  // Blanks and line ends before an item are passed over by the item reader anyway.
-  at = next_unmarked(bytes, at, kinds.blank_or_line_end);
-  return at == bytes.size();
+  pass_over(reader);
+  return reader.position == reader.bytes.size();
 }
 
 int next_item(ItemReader& reader, std::string& item) {
   const std::string_view bytes = reader.bytes;
   const size_t end = bytes.size();
   size_t& at = reader.position;
-  // Leading blanks and line ends are passed over, as the old item reader did.
-  at = next_unmarked(bytes, at, kinds.blank_or_line_end);
+  pass_over(reader);
   if (at == end) return error_read_past_end;
   size_t first = at;
   size_t last = at;
@@ -72,6 +83,7 @@ int next_item(ItemReader& reader, std::string& item) {
   // The limit is checked on the whole item: a longer one fails as it did byte by byte, and
   // its bytes are taken no further.
   if (last - first > item_limit) return error_string_space;
+  reader.after_comma = at < end && bytes[at] == ',';
   if (at < end) {
     const char separator = bytes[at++];
     if (separator == '\r' && at < end && bytes[at] == '\n') ++at;

@@ -1,7 +1,9 @@
-// File number 1 and the printer ports: the item reader, the writer that stages beside its target,
-// and the destinations of the ports, on a temporary drive.
+// File number 1 and the printer ports: the reader of whole files, the writer that stages beside
+// its target, and the destinations of the ports, on a temporary drive.
 #include "platform/file_channel.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -41,74 +43,33 @@ class ChannelTest : public ::testing::Test {
   }
 };
 
-// Every item of a file until the reader reports the end, then the error of one more read.
-struct Items {
-  std::vector<std::string> items;
-  int error_after = 0;
-};
-
-Items read_all(const std::string& dos_path) {
-  Items result;
-  file_open_input(dos_path);
-  while (!file_at_end()) result.items.push_back(file_read_item());
-  result.error_after = error_of([] { file_read_item(); });
+// The input file's bytes come unchanged, whatever they are, past the block the channel reads at
+// a time; the item reader (item_reader.h) makes items of them, and ends them at a DOS end byte.
+TEST_F(ChannelTest, ReadRestGivesTheFileUnchanged) {
+  std::string bytes = "\"05\",\"12\"\r\n\x1a after the end byte\n";
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7 % 256);
+  write_file(c_root / "items.dat", bytes);
+  file_open_input("C:\\ITEMS.DAT");
+  EXPECT_EQ(file_read_rest(), bytes);
+  EXPECT_EQ(file_read_rest(), "") << "nothing is left";
   file_close_all();
-  return result;
-}
 
-TEST_F(ChannelTest, ItemReaderTakesItemsAcrossLines) {
-  const std::string q = "\"";
-  const struct {
-    const char* what;
-    std::string bytes;
-    std::vector<std::string> items;
-  } cases[] = {
-      {"record of the data file",
-       q + "05" + q + "," + q + "12" + q + "," + q + "Zahnarzt, 10 Uhr" + q + "," + q + q + "," +
-           q + q + "," + q + q + "\r\n" + q + q + "\r\n",
-       {"05", "12", "Zahnarzt, 10 Uhr", "", "", "", ""}},
-      {"LF line ends", "\"a\",\"b\"\n\"c\"\n", {"a", "b", "c"}},
-      {"unquoted items", "  abc , def\r\n12\r\n-3", {"abc ", "def", "12", "-3"}},
-      {"junk after the closing quote", "\"ab\"xy z,\"c\"", {"ab", "c"}},
-      {"empty items between commas", "a,,b,", {"a", "", "b"}},
-      {"quote holds line ends", "\"one\r\ntwo\",x", {"one\r\ntwo", "x"}},
-      {"unterminated quote", "\"abc", {"abc"}},
-      {"binary bytes pass",
-       std::string("\"\x00\xff\x84\x1a\"", 6) + ",\x01\x02",
-       {std::string("\x00\xff\x84\x1a", 4), "\x01\x02"}},
-      {"CP437 text", cp437("\"Übergabe Börse\",\"ß\"\r\n"), {cp437("Übergabe Börse"), cp437("ß")}},
-      {"blanks and line ends only", "  \r\n\r\n  ", {}},
-      {"empty file", "", {}},
-  };
-  for (const auto& test : cases) {
-    SCOPED_TRACE(test.what);
-    write_file(c_root / "items.dat", test.bytes);
-    const Items got = read_all("C:\\ITEMS.DAT");
-    EXPECT_EQ(got.items, test.items);
-    EXPECT_EQ(got.error_after, 62);
-  }
-
-  // A line of a megabyte is refused as too large for text memory, quoted or not.
-  for (const std::string& start : {std::string("\""), std::string("x")}) {
-    write_file(c_root / "big.dat", start + std::string(1 << 20, 'x') + "\r\n");
-    file_open_input("C:\\BIG.DAT");
-    EXPECT_EQ(error_of([] { file_read_item(); }), 14);
-    file_close_all();
-  }
-  // The largest item that fits.
-  write_file(c_root / "big.dat", std::string(32767, 'y') + ",z");
-  EXPECT_EQ(read_all("C:\\BIG.DAT").items,
-            (std::vector<std::string>{std::string(32767, 'y'), "z"}));
+  write_file(c_root / "empty.dat", "");
+  file_open_input("C:\\EMPTY.DAT");
+  EXPECT_EQ(file_read_rest(), "");
 
   // Opening another file closes the first.
   write_file(c_root / "items.dat", "a,b");
   file_open_input("C:\\ITEMS.DAT");
-  EXPECT_EQ(file_read_item(), "a");
   file_open_input("C:\\ITEMS.DAT");
-  EXPECT_EQ(file_read_item(), "a");
+  EXPECT_EQ(file_read_rest(), "a,b");
   EXPECT_EQ(error_of([] { file_write_comma(); }), 54);
   file_close_all();
   EXPECT_FALSE(file_is_open());
+  EXPECT_EQ(error_of([] { file_read_rest(); }), 52);
+  file_open_output("C:\\ITEMS.DAT");
+  EXPECT_EQ(error_of([] { file_read_rest(); }), 54);
+  file_close_all();
 }
 
 // The files of a directory whose names begin with "." (where a half-written file would be).
@@ -224,6 +185,53 @@ TEST_F(PrinterTest, PortsReachTheirDestinations) {
   setenv("VUREDE_LPT1", (base / "no" / "such" / "dir").c_str(), 1);
   EXPECT_EQ(error_of([] { file_open_printer("LPT1"); }), 57);
   EXPECT_FALSE(file_is_open());
+}
+
+// Closing the channel waits a moment for a printer command: one that fails or cannot be started
+// is reported (a failing lp must not lose printouts silently), one that hangs is left running.
+TEST_F(PrinterTest, ClosingWaitsForTheCommandAndReportsItsFailure) {
+  const struct {
+    std::string command;
+    int error;  // of the close; 0 none
+  } cases[] = {
+      {"|cat >/dev/null", 0},          {"|false", 25},
+      {"|cat >/dev/full", 25},         {"|kill -TERM $$", 25},
+      {"|keinbefehl-vurede-test", 57}, {"|exit 126", 57},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    setenv("VUREDE_LPT1", c.command.c_str(), 1);
+    // The error may come at the write already, when the command has ended by then.
+    const int error = error_of([] {
+      file_open_printer("LPT1");
+      file_write_bytes("\x1b@\r\n");
+      file_close_all();
+    });
+    EXPECT_EQ(error, c.error);
+    // As the error handler does: the close after the error reports nothing again.
+    EXPECT_EQ(error_of([] { file_close_all(); }), 0);
+    EXPECT_FALSE(file_is_open());
+  }
+
+  // A command that hangs: the close comes back after its few seconds, without an error, and the
+  // command runs on.
+  const fs::path pid_file = base / "sleep.pid";
+  setenv("VUREDE_LPT1", ("|echo $$ >" + pid_file.string() + "; exec sleep 100").c_str(), 1);
+  file_open_printer("LPT1");
+  file_write_bytes("x");
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(error_of([] { file_close_all(); }), 0);
+  const auto waited = std::chrono::steady_clock::now() - before;
+  EXPECT_LT(waited, std::chrono::seconds(20));
+  const pid_t sleeper = static_cast<pid_t>(std::stol(read_file(pid_file)));
+  EXPECT_EQ(kill(sleeper, 0), 0) << "still running";
+  kill(sleeper, SIGKILL);
+  // Reaped at a later close.
+  for (int i = 0; i < 100 && kill(sleeper, 0) == 0; ++i) {
+    usleep(10000);
+    file_close_all();
+  }
+  EXPECT_NE(kill(sleeper, 0), 0) << "reaped, not a zombie";
 }
 
 }  // namespace

@@ -126,12 +126,26 @@ TEST(SettingsFormatTest, ItemsLandInTheOrderOfTheFile) {
 TEST(SettingsFormatTest, LinesWithOtherItemCountsReadItemByItem) {
   // All 35 items on three lines with bare LF ends, numbers rounded and padded with blanks.
   std::string bytes;
-  for (int role = 1; role <= 12; ++role) bytes += std::to_string(role + 16) + ",";
+  for (int role = 1; role <= 12; ++role)
+    bytes += std::to_string(role + 16) + (role < 12 ? "," : "");
   bytes += "\n\"LPT3:\",\"neu\", 1 , 3.6 ,-2.5,\"C:\\X\",7\n4";
   for (int entry = 1; entry <= 15; ++entry) bytes += "," + std::to_string(entry * 2);
   bytes += "\n";
   EXPECT_EQ(parsed(bytes),
             "17 18 19 20 21 22 23 24 25 26 27 28 |LPT3:|neu|1 4 -2|C:\\X|7 4|"
+            "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 ");
+}
+
+// A comma at the end of a line is followed by an empty item, as anywhere else: here the empty
+// data path, and every later setting keeps its place.
+TEST(SettingsFormatTest, ACommaAtALineEndIsFollowedByAnEmptyItem) {
+  std::string bytes;
+  for (int role = 1; role <= 12; ++role) bytes += std::to_string(role + 16) + "\r\n";
+  bytes += "\"LPT3:\",\"neu\",1,4,-2,\r\n7,4";
+  for (int entry = 1; entry <= 15; ++entry) bytes += "," + std::to_string(entry * 2);
+  bytes += "\r\n";
+  EXPECT_EQ(parsed(bytes),
+            "17 18 19 20 21 22 23 24 25 26 27 28 |LPT3:|neu|1 4 -2||7 4|"
             "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 ");
 }
 
