@@ -571,8 +571,11 @@ TEST_F(BookTest, SaveUnderTheLoadedShortNameWritesTheFileItCameFrom) {
   write_bytes(drive.host("Termine Anna.dat"), "Annas Daten");
   const std::vector<DosEntry> both = dosfs_find("C:\\*.DAT", 0);
   ASSERT_EQ(both.size(), 2u);
-  for (const DosEntry& e : both)
-    if (e.host_name == "Termine Bernd.dat") EXPECT_EQ(e.name, listed[0].name);
+  for (const DosEntry& e : both) {
+    if (e.host_name == "Termine Bernd.dat") {
+      EXPECT_EQ(e.name, listed[0].name);
+    }
+  }
   book.records[2] = numbered_record(2);
   book.record_count = 2;
   ASSERT_TRUE(save_data_file());
