@@ -66,10 +66,8 @@ struct termios saved_settings {};
 // Read by the signal handlers: whether the terminal is ours now (taken and not handed to a child).
 volatile sig_atomic_t owned = 0;
 volatile sig_atomic_t pending_hangup = 0;
-// When the pending ending signal came (seconds of the monotonic clock), and whether its hook
-// runs already.
+// When the pending ending signal came (seconds of the monotonic clock).
 volatile sig_atomic_t pending_since = 0;
-volatile sig_atomic_t hangup_serving = 0;
 
 // Async-signal-safe.
 sig_atomic_t monotonic_seconds() {
@@ -199,11 +197,12 @@ extern "C" void on_signal(int signal_number, siginfo_t* info, void*) {
     case SIGTERM:
     case SIGHUP:
       // The hook must not run inside a handler while the program may be half-way through a
-      // change; the main loop (or the wait for a child) runs it at its next wait. A second
-      // signal does not wait once the hook is running or the first has waited two seconds; one
-      // that comes right behind the first (kill twice) leaves the hook its chance.
+      // change; the main loop (or the wait for a child) runs it at its next wait. A further
+      // signal within two seconds of the first (kill twice) leaves the hook its chance; a later
+      // one, while the hook has not started, ends the program at once. Once the hook runs,
+      // ending signals are blocked until it is done.
       if (pending_hangup != 0) {
-        if (hangup_serving == 0 && monotonic_seconds() - pending_since < 2) break;
+        if (monotonic_seconds() - pending_since < 2) break;
         emergency_restore();
         reraise(signal_number);
       }
@@ -365,7 +364,12 @@ pid_t waited_child = -1;
 bool hang_up_waited_child = false;
 
 [[noreturn]] void serve_hangup(int signal_number) {
-  hangup_serving = 1;
+  // Once the hook writes the rescue, a further ending signal waits for it: ending half-way
+  // would leave a rescue that holds nothing. The program ends with the first signal right after.
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, s);
+  sigprocmask(SIG_BLOCK, &ending, nullptr);
   const pid_t child = waited_child;
   if (child > 0 && hang_up_waited_child) kill(child, SIGHUP);
   void (*hook)() = hangup_hook;
