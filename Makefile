@@ -2,6 +2,7 @@
 #   make          build everything
 #   make run      build and start vurede in a ready working directory (run/)
 #   make test     build and run every test, then the unit tests under ASan and UBSan
+#   make dist     build and lay out the distribution directory (dist/: install, info, termpack)
 #   make bench    build and run the benchmarks
 #   make format   apply .clang-format
 
@@ -10,8 +11,9 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 RUN_DIR ?= run
+DIST_DIR ?= dist
 
-.PHONY: all build run test test-unit test-asan bench format clean
+.PHONY: all build run dist test test-unit test-asan bench format clean
 
 all: build
 
@@ -24,6 +26,9 @@ build:
 run: build
 	./tools/prepare-run-dir $(BUILD) $(RUN_DIR)
 	cd $(RUN_DIR) && VUREDE_DRIVE_C="$${VUREDE_DRIVE_C:-$$PWD}" exec ./vurede
+
+dist: build
+	./tools/make-dist $(BUILD) $(DIST_DIR)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "bench/bench_support.h"
 #include "tests/harness/pty_screen.h"
 
 namespace fs = std::filesystem;
@@ -71,15 +72,6 @@ long peak_memory_kb(pid_t pid) {
     if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
   }
   return -1;
-}
-
-// Sends one key and reads until its output has arrived and a short quiet follows.
-void key_and_wait(PtyScreen& s, const std::string& bytes) {
-  const size_t before = pty_output_log(s).size();
-  pty_send(s, bytes);
-  pty_wait_for(
-      s, [&] { return pty_output_log(s).size() > before; }, 2000);
-  pty_wait_quiet(s, 5, 500);
 }
 
 void go_to_main_menu(PtyScreen& s) {

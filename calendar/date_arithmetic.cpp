@@ -42,9 +42,18 @@ int floor_div(int a, int b) {
 
 int floor_mod(int a, int b) { return a - b * floor_div(a, b); }
 
-// The value of a number text as the old routine read it: leading blanks, a sign, then digits;
-// whatever follows the digits is ignored.
-int leading_value(const std::string& text) {
+// Characters `first` (from 1) to first + count - 1 of `text`, blanks where the text is shorter.
+std::string characters(const std::string& text, size_t first, size_t count) {
+  std::string part;
+  for (size_t i = first - 1; i < first - 1 + count; ++i) part += i < text.size() ? text[i] : ' ';
+  return part;
+}
+
+const std::string buss_und_bettag_text = cp437("Buß u. Bettag ");
+
+}  // namespace
+
+int number_value(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -60,16 +69,19 @@ int leading_value(const std::string& text) {
   return negative ? -value : value;
 }
 
-// Characters `first` (from 1) to first + count - 1 of `text`, blanks where the text is shorter.
-std::string characters(const std::string& text, size_t first, size_t count) {
-  std::string part;
-  for (size_t i = first - 1; i < first - 1 + count; ++i) part += i < text.size() ? text[i] : ' ';
-  return part;
+std::string weekday_cells(int start_index, int weekday, int length) {
+  std::string cells;
+  for (int k = 0; k < 6; ++k) {
+    int day = 1 - start_index + weekday + 7 * k;
+    if (day < 1 || day > length) {
+      cells += "   ";
+    } else {
+      cells += day < 10 ? "  " : " ";
+      cells += std::to_string(day);
+    }
+  }
+  return cells;
 }
-
-const std::string buss_und_bettag_text = cp437("Buß u. Bettag ");
-
-}  // namespace
 
 int weekday_number(int day, int month, int year) {
   int m = month;
@@ -90,8 +102,8 @@ void weekday_of_date(const std::string& system_date) {
   std::string month_part = characters(system_date, 1, 2);
   std::string day_part = characters(system_date, 4, 2);
   std::string year_part = characters(system_date, 7, 4);
-  int month = leading_value(month_part);
-  int weekday = weekday_number(leading_value(day_part), month, leading_value(year_part));
+  int month = number_value(month_part);
+  int weekday = weekday_number(number_value(day_part), month, number_value(year_part));
   // A month the table does not hold gets no name rather than a read past the table.
   const std::string& month_name =
       month >= 1 && month <= 12 ? line_month_names[static_cast<size_t>(month)] : std::string();

@@ -43,5 +43,14 @@ bool mark_movable_feasts(int year, int month, HolidayTexts& texts);
 // In November writes "Buß u. Bettag " into the slot of the Wednesday between 16 and 22.
 void mark_buss_und_bettag(int year, int month, HolidayTexts& texts);
 
+// The value of a number text as BASIC's VAL reads it: leading blanks, a sign, then digits;
+// whatever follows the digits is ignored ("05" and "5 " are 5, "abc" is 0).
+int number_value(const std::string& text);
+
+// The six cells of one weekday row of a printed month whose 1st has the weekday index
+// `start_index`: the day numbers 1 - start_index + weekday + 7k (k = 0 ... 5), each right-aligned
+// in 3 characters, 3 blanks where the number lies outside 1 ... `length`.
+std::string weekday_cells(int start_index, int weekday, int length);
+
 // The message box for a month outside 1-12 or a year outside a function's range; waits for a key.
 void show_range_error();

@@ -23,6 +23,10 @@ char32_t utf8_decode_next(std::string_view text, size_t& i);
 // program text: it aborts with a message naming the literal.
 std::string cp437(std::string_view utf8);
 
+// UTF-8 text as CP437 bytes in `out`; false, with the first code point that CP437 lacks in
+// `missing`, when there is one (malformed UTF-8 counts as U+FFFD). For texts read from files.
+bool cp437_from_utf8(std::string_view utf8, std::string& out, char32_t& missing);
+
 // CP437 bytes as UTF-8, byte for byte through cp437_to_unicode.
 std::string utf8_from_cp437(std::string_view bytes);
 

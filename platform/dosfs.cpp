@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/printer_text.h"
 #include "platform/run_error.h"
 
 extern char** environ;
@@ -455,6 +457,9 @@ struct Channel {
   std::string buffer;   // bytes read and not yet taken, or bytes to write
   size_t position = 0;  // next byte of `buffer` when reading
   bool eof = false;
+  int printer = 0;    // 1 to 3 while a printer port is open
+  bool text = false;  // a "text" destination: bytes pass through the text filter
+  PrinterTextState text_state;
 };
 
 Channel channel;
@@ -535,7 +540,7 @@ void flush_output() {
 void put(const std::string& bytes) {
   if (channel.mode == Mode::closed) raise_run_error(error_bad_file_number);
   if (channel.mode == Mode::input) raise_run_error(error_bad_file_mode);
-  channel.buffer += bytes;
+  channel.buffer += channel.text ? printer_text_filter(channel.text_state, bytes) : bytes;
   // Printer destinations get every write at once, so a printer or command that fails shows at
   // the write that failed; files are written in blocks.
   if (channel.mode != Mode::output || channel.buffer.size() >= 65536) flush_output();
@@ -725,6 +730,107 @@ bool dosfs_exists(const std::string& dos_path) {
   }
 }
 
+void dosfs_make_directory(const std::string& dos_path) {
+  const FileTarget t = file_target(dos_path);
+  if (t.exists) raise_run_error(58);
+  if (mkdir(t.host_path.c_str(), 0777) != 0) raise_errno(errno);
+}
+
+bool dosfs_is_plain_directory(const std::string& dos_path) {
+  const FileTarget t = file_target(dos_path);
+  struct stat st;
+  return t.exists && lstat(t.host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int dosfs_delete_plain_files(const std::string& dos_dir) {
+  const FileTarget t = file_target(dos_dir);
+  if (!t.exists) raise_run_error(53);
+  // The directory is opened once without following a link, and every entry is judged and removed
+  // relative to that descriptor: a name swapped for a link meanwhile leads nowhere else.
+  const int dir_fd = open(t.host_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir_fd < 0)
+    raise_run_error(errno == ELOOP || errno == ENOTDIR ? 75 : run_error_from_errno(errno));
+  DIR* d = fdopendir(dir_fd);
+  if (d == nullptr) {
+    const int error = errno;
+    close(dir_fd);
+    raise_errno(error);
+  }
+  std::vector<std::string> plain_files;
+  while (dirent* e = readdir(d)) {
+    struct stat st;
+    if (fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      plain_files.push_back(e->d_name);
+  }
+  int deleted = 0;
+  int error = 0;
+  for (const std::string& name : plain_files) {
+    if (unlinkat(dir_fd, name.c_str(), 0) == 0)
+      ++deleted;
+    else if (error == 0)
+      error = errno;
+  }
+  closedir(d);
+  if (error != 0) raise_errno(error);
+  return deleted;
+}
+
+void dosfs_copy_file(const std::string& from, const std::string& to) {
+  const FileTarget source = file_target(from);
+  if (!source.exists) raise_run_error(53);
+  if (source.entry.directory) raise_run_error(75);
+  const FileTarget target = file_target(to);
+  if (target.exists && target.entry.directory) raise_run_error(75);
+  if (target.exists && dosfs_same_host_entry(source.host_path, target.host_path)) return;
+  const int in = open(source.host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) raise_errno(errno);
+  struct stat st;
+  if (fstat(in, &st) != 0) {
+    const int error = errno;
+    close(in);
+    raise_errno(error);
+  }
+  std::string staging = join(target.dir, ".vurede-XXXXXX");
+  const int out = mkostemp(staging.data(), O_CLOEXEC);
+  if (out < 0) {
+    const int error = errno;
+    close(in);
+    raise_errno(error);
+  }
+  int error = 0;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) error = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < n && error == 0;) {
+      const ssize_t w = write(out, block + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) error = errno;
+      done += w > 0 ? w : 0;
+    }
+    if (error != 0) break;
+  }
+  close(in);
+  if (error == 0 && fchmod(out, st.st_mode & 07777) != 0) error = errno;
+  if (error == 0 && fsync(out) != 0) error = errno;
+  if (close(out) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(staging.c_str(), target.host_path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(staging.c_str());
+    raise_errno(error);
+  }
+}
+
+bool dosfs_same_host_entry(const std::string& host_a, const std::string& host_b) {
+  struct stat a, b;
+  return stat(host_a.c_str(), &a) == 0 && stat(host_b.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 long long dosfs_free_space(int drive) {
   require_drive(drive);
   struct statvfs fs;
@@ -897,37 +1003,37 @@ void file_write_comma() { put(","); }
 void file_write_line_end() { put("\r\n"); }
 void file_write_bytes(const std::string& bytes) { put(bytes); }
 
-void file_open_printer(const std::string& port) {
-  file_close_all();
+namespace {
+
+// 1 to 3 for LPT1: to LPT3: and PRN (any case, colon optional); another name is error 68.
+int printer_number(const std::string& port) {
   std::string name = upper(port);
   if (!name.empty() && name.back() == ':') name.pop_back();
-  int number = 0;
-  if (name == "PRN" || name == "LPT1")
-    number = 1;
-  else if (name == "LPT2")
-    number = 2;
-  else if (name == "LPT3")
-    number = 3;
-  else
-    raise_run_error(error_device_unavailable);
-  const std::string variable = "VUREDE_LPT" + std::to_string(number);
-  const char* value = std::getenv(variable.c_str());
-  std::string destination =
-      value != nullptr && *value ? value : "lpt" + std::to_string(number) + ".prn";
-  if (destination[0] != '|') {
-    const int fd = open(destination.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) raise_run_error(error_device_io);
-    channel.mode = Mode::append;
-    channel.fd = fd;
-    return;
-  }
-  // "|command": the command runs through the shell with the bytes on its standard input. The
-  // command comes from the user's own environment, as a printer set-up does.
+  if (name == "PRN" || name == "LPT1") return 1;
+  if (name == "LPT2") return 2;
+  if (name == "LPT3") return 3;
+  raise_run_error(error_device_unavailable);
+}
+
+void open_printer_file(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) raise_run_error(error_device_io);
+  channel.mode = Mode::append;
+  channel.fd = fd;
+}
+
+// The command runs through the shell with the bytes on its standard input and nothing on its
+// output. The command comes from the user's own environment, as a printer set-up does.
+void open_printer_command(const std::string& command) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) raise_run_error(error_device_io);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  // What the command says ("request id is ..." from lp) would land on the program's screen;
+  // its exit status tells whether it took the printout.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
@@ -935,7 +1041,6 @@ void file_open_printer(const std::string& port) {
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  const std::string command = destination.substr(1);
   char sh[] = "sh", dash_c[] = "-c";
   std::string command_copy = command;
   char* argv[] = {sh, dash_c, command_copy.data(), nullptr};
@@ -951,4 +1056,54 @@ void file_open_printer(const std::string& port) {
   channel.mode = Mode::pipe;
   channel.fd = fds[1];
   channel.child = pid;
+}
+
+}  // namespace
+
+void file_open_printer(const std::string& port) {
+  file_close_all();
+  const int number = printer_number(port);
+  const std::string variable = "VUREDE_LPT" + std::to_string(number);
+  const char* value = std::getenv(variable.c_str());
+  std::string destination =
+      value != nullptr && *value ? value : "lpt" + std::to_string(number) + ".prn";
+  // "text:FILE" and "text|command" get the printout as UTF-8 text (platform/printer_text.h).
+  const bool text = destination.rfind("text:", 0) == 0 || destination.rfind("text|", 0) == 0;
+  if (text) destination.erase(0, destination[4] == ':' ? 5 : 4);
+  if (destination.empty() || destination[0] != '|') {
+    open_printer_file(destination);
+  } else {
+    open_printer_command(destination.substr(1));
+  }
+  channel.printer = number;
+  channel.text = text;
+}
+
+bool file_printer_open(const std::string& port) {
+  return channel.printer != 0 && channel.printer == printer_number(port);
+}
+
+void file_finish_printer() {
+  if (channel.mode == Mode::append) {
+    flush_output();
+    // Terminals, pipes and printer devices cannot be forced to a disk, and need not be.
+    if (fsync(channel.fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+      raise_errno(errno);
+    }
+    return;
+  }
+  if (channel.mode != Mode::pipe) return;
+  flush_output();
+  const int fd = std::exchange(channel.fd, -1);
+  const pid_t child = std::exchange(channel.child, -1);
+  channel = Channel{};
+  close(fd);
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    raise_run_error(error_device_fault);
+  }
 }

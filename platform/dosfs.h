@@ -58,6 +58,26 @@ void dosfs_delete(const std::string& dos_path);
 void dosfs_rename(const std::string& from, const std::string& to);
 bool dosfs_exists(const std::string& dos_path);
 
+// Creates the directory `dos_path`; an entry of that name that exists already is error 58.
+void dosfs_make_directory(const std::string& dos_path);
+
+// Whether `dos_path` names a directory itself, not a symbolic link to one nor a file.
+bool dosfs_is_plain_directory(const std::string& dos_path);
+
+// Deletes the plain files directly inside the directory `dos_dir` and returns how many went.
+// Subdirectories, symbolic links (and what they point to) and other kinds of entries stay; a
+// `dos_dir` that is itself a symbolic link is error 75 and nothing is deleted.
+int dosfs_delete_plain_files(const std::string& dos_dir);
+
+// Copies the file `from` byte for byte to `to`, created or replaced, with the source's
+// permission bits (so that programs stay runnable). The copy is written beside the target and
+// then takes its place: a symbolic link standing at the target is replaced, never written
+// through. A target that is the source file itself stays as it is.
+void dosfs_copy_file(const std::string& from, const std::string& to);
+
+// Whether two host paths name the same directory or file (one device, one inode).
+bool dosfs_same_host_entry(const std::string& host_a, const std::string& host_b);
+
 // Free bytes on the drive's file system.
 long long dosfs_free_space(int drive);
 
@@ -106,5 +126,15 @@ void file_write_bytes(const std::string& bytes);
 // Opens a printer port (LPT1:, LPT2:, LPT3: or PRN, any case, colon optional) as file number 1;
 // its destination is VUREDE_LPTn (a file or device path to append to, or "|command"), by default
 // lpt1.prn ... in the working directory. Another name is error 68, a destination that cannot be
-// opened 57, a command that ends while bytes are still written 25. Bytes go out unchanged.
+// opened 57, a command that ends while bytes are still written 25. Bytes go out unchanged, but
+// for "text:FILE" and "text|command", which receive the printout as UTF-8 text.
 void file_open_printer(const std::string& port);
+// Whether file number 1 is open on printer `port`; a name that is none is error 68 while a
+// printer is open.
+bool file_printer_open(const std::string& port);
+
+// The end of a printout on the printer channel: a file destination is forced to its disk (a
+// device that cannot be forced is left as it is), and a command is given the end of its input
+// and waited for, since only then does it print (lp) or fail. A fault is its run-time error: the
+// file's own, 25 for a command that failed; the channel is closed after a command.
+void file_finish_printer();

@@ -161,9 +161,12 @@ void push_mouse(std::vector<InputEvent>& events, int b, int x, int y, bool relea
   events.push_back(event);
 }
 
-// A function key counts only without modifiers: Shift+F1 and the like were other keys on the PC.
+// A function key without modifiers, or with Alt alone as the PC's Alt+F1 to Alt+F10 (scan codes
+// 104 to 113, the help viewer's key back); Shift+F1 and the like were other keys on the PC.
 void push_function_key(std::vector<InputEvent>& events, int scan, int modifier) {
-  if (modifier_bits(modifier) == 0) push_key(events, extended(scan));
+  const int mods = modifier_bits(modifier);
+  if (mods == 0) push_key(events, extended(scan));
+  if (mods == mod_alt && scan >= 59 && scan <= 68) push_key(events, extended(scan + 45));
 }
 
 // The cursor and editing keys with a modifier parameter (CSI 1;5D): none or Shift give the plain

@@ -28,6 +28,10 @@ std::string printer_byte(int value) {
 }
 
 void open_printer(const std::string& port) {
+  // Every operation of a printout opens the port again. A print command would take each opening
+  // as a job of its own, and a printer that resets between jobs would lose the set-up; the bytes
+  // at the printer are the same when the open channel goes on.
+  if (file_printer_open(port)) return;
   file_close_all();
   // The channel writes bytes unchanged and never wraps: nothing to switch off here.
   file_open_printer(port);
@@ -133,6 +137,8 @@ void eject_page(const int* settings) {
   if (settings[printer_type] == 0) send(printer_byte(12));
   if (settings[printer_type] == 1) send(esc + "&l0H");
 }
+
+void finish_printout() { file_finish_printer(); }
 
 void printer_reset(const std::string& port, const int* settings) {
   open_printer(port);

@@ -8,7 +8,8 @@
 #include <string>
 
 // Closes all files and opens `port` ("LPT1:" ...) for output as the print channel; the channel
-// never wraps lines.
+// never wraps lines. A channel already open on `port` stays open, so that one printout reaches a
+// print command as one job.
 void open_printer(const std::string& port);
 
 // open_printer, then the full initialisation of a needle / laser printer.
@@ -30,6 +31,10 @@ void condensed_pitch(const int* settings);
 void ask_eject(int& result);
 // On the open channel: form feed (needle) or page eject (laser).
 void eject_page(const int* settings);
+
+// After the last line of a printout: flushes the print channel and raises the run-time error of
+// a fault, so that it is reported at the printout that caused it.
+void finish_printout();
 
 // Closes all files, opens the port and sends the reset of the printer type with a line end:
 // ESC "@" for a needle printer, ESC "E" for a laser printer, nothing for another type.

@@ -9,9 +9,13 @@
 #include "book/search.h"
 #include "book/sort.h"
 #include "calendar/day_search.h"
+#include "calendar/month_printout.h"
+#include "calendar/note_printout.h"
 #include "calendar/perpetual.h"
 #include "calendar/weekday.h"
+#include "printing/lists.h"
 #include "settings/settings.h"
+#include "shell/main_loop.h"
 #include "shell/modules.h"
 #include "shell/program_end.h"
 #include "shell/program_state.h"
@@ -41,6 +45,17 @@ void change() {
 void day_month() { day_month_search(today_text, last_search_day, last_search_month); }
 void search() { menu_search(today_text); }
 void perpetual() { perpetual_calendar(today_text); }
+void month_calendar() {
+  month_calendar_printout(printer_settings, today_text, holiday_country, printer_port, book);
+}
+void note_calendar() { note_calendar_printout(printer_settings, today_text, printer_port); }
+void appointment_list(int output_device) {
+  const ListContext context = {today_text, search_number, printer_port, printer_settings,
+                               show_main_status_line};
+  list_command(output_device, context);
+}
+void monitor_list() { appointment_list(0); }
+void printer_list() { appointment_list(1); }
 void weekday() { weekday_dialog(today_text); }
 void save_parameters() { save_settings(book.data_file_name, book.data_path); }
 void load_parameters() { load_settings(book.data_file_name, book.data_path); }
@@ -56,18 +71,13 @@ struct MenuCommand {
 };
 
 // The whole menu, row for row. Entries still nullptr and what they are to call:
-//   1.5 Monitorliste       the list command, output device 0, printer_port, printer_settings
-//   3.1 Monatskalender     month_calendar_printout(printer_settings, today_text,
-//                          holiday_country, printer_port, book.data_file_name)
-//   3.2 Notizkalender      note_calendar_printout(printer_settings, today_text, printer_port)
 //   3.5 Uhr                the clock, given printer_settings
-//   3.6 Druckerliste       the list command, output device 1, printer_port, printer_settings
 const MenuCommand dispatch_table[] = {
     {1, 1, enter},               // Eintragen
     {1, 2, change},              // Verändern
     {1, 3, day_month},           // Tag/Monat; sets last_search_day and last_search_month
     {1, 4, search},              // Suchen
-    {1, 5, nullptr},             // Monitorliste
+    {1, 5, monitor_list},        // Monitorliste
     {1, 6, sort_book},           // Ordnen
     {2, 1, save_dialog},         // Speichern Datei
     {2, 2, load_dialog},         // Laden Datei
@@ -75,12 +85,12 @@ const MenuCommand dispatch_table[] = {
     {2, 4, path_dialog},         // Pfad
     {2, 5, drive_dialog},        // Laufwerk wechseln
     {2, 6, clear_dialog},        // Speicher löschen
-    {3, 1, nullptr},             // Monatskalender
-    {3, 2, nullptr},             // Notizkalender
+    {3, 1, month_calendar},      // Monatskalender
+    {3, 2, note_calendar},       // Notizkalender
     {3, 3, weekday},             // Wochentag
     {3, 4, perpetual},           // Ewiger Kalender
     {3, 5, nullptr},             // Uhr
-    {3, 6, nullptr},             // Druckerliste
+    {3, 6, printer_list},        // Druckerliste
     {4, 1, save_parameters},     // Speichern Parameter
     {4, 2, load_parameters},     // Laden Parameter
     {4, 3, view_settings},       // Parameter anschauen

@@ -206,14 +206,18 @@ std::string date_text() {
   return text;
 }
 
-void draw_main_screen() {
+void show_main_status_line() {
   static const std::string hint =
       "Steuerung mit der Maus, l.Taste = return  r.Taste = esc  oder den Cursortasten";
+  show_status_line(25, hint);
+}
+
+void draw_main_screen() {
   fill_background(1, 25, colors[role_background]);
   today_text = date_text();
   apply_colour_roles();
   set_pulldown_style(3);
-  show_status_line(25, hint);
+  show_main_status_line();
   draw_info_window();
 }
 

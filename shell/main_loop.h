@@ -25,3 +25,5 @@ void main_loop_pass();
 
 // The main screen without the menu bar: background, hint line and information window.
 void draw_main_screen();
+// The hint line of the main screen on row 25.
+void show_main_status_line();

@@ -9,7 +9,6 @@
 #include "book/file_commands.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
-#include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "printing/printer.h"
@@ -36,11 +35,7 @@ int ask_save_changes() {
 
 void closing_screen() {
   static const std::string farewell = cp437(" Bis zum nächsten Mal !! ");
-  screen_clear();
-  for (int i = 1; i <= 10; ++i) {
-    draw_window(i + 1, i + 1, 80 - 2 * i, 25 - 2 * i, "", 15, 31, 1, 0);
-    input_pause(50);
-  }
+  shrinking_boxes();
   show_centered(13, farewell);
   read_key();
   screen_clear();

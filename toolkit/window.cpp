@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "platform/window_tools.h"
@@ -142,6 +143,14 @@ void show_centered(int row, const std::string& text) {
 void show_status_line(int row, const std::string& text) {
   put_text(1, row, std::string(80, ' '), colors[role_input_zones]);
   show_centered(row, text);
+}
+
+void shrinking_boxes() {
+  screen_clear();
+  for (int i = 1; i <= 10; ++i) {
+    draw_window(i + 1, i + 1, 80 - 2 * i, 25 - 2 * i, "", 15, 31, 1, 0);
+    input_pause(50);
+  }
 }
 
 void enable_bright_backgrounds() {}

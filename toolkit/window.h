@@ -43,5 +43,9 @@ void show_centered(int row, const std::string& text);
 // 80 blanks on `row` in colour role 2, then show_centered.
 void show_status_line(int row, const std::string& text);
 
+// The closing animation of the programs: ten boxes shrinking towards the middle of the cleared
+// screen, 0.05 seconds apart.
+void shrinking_boxes();
+
 // Bright backgrounds are always available on a terminal; kept for the start-up order.
 void enable_bright_backgrounds();

@@ -606,3 +606,81 @@ TEST_F(PrinterTest, PortsReachTheirDestinations) {
 }
 
 }  // namespace
+
+// The installer's directory operations: an old program directory with plain files, a link to a
+// file outside, a link to a directory outside and a subdirectory.
+class DosfsTreeTest : public DosfsTest {
+ protected:
+  fs::path old_dir, outside;
+
+  void SetUp() override {
+    DosfsTest::SetUp();
+    old_dir = c_root / "vurede";
+    outside = base / "outside";
+    fs::create_directories(old_dir / "sub");
+    fs::create_directories(outside / "dir");
+    write_file(old_dir / "vurede", "old program");
+    write_file(old_dir / "term.prt", "old settings");
+    write_file(old_dir / "sub" / "kept.dat", "kept");
+    write_file(outside / "precious.txt", "precious");
+    write_file(outside / "dir" / "inner.txt", "inner");
+    fs::create_symlink(outside / "precious.txt", old_dir / "extern");
+    fs::create_symlink(outside / "dir", old_dir / "dirlink");
+  }
+};
+
+TEST_F(DosfsTreeTest, DeletingOldFilesTakesOnlyThePlainFilesInside) {
+  EXPECT_EQ(dosfs_delete_plain_files("C:\\VUREDE"), 2);
+  EXPECT_FALSE(fs::exists(old_dir / "vurede"));
+  EXPECT_FALSE(fs::exists(old_dir / "term.prt"));
+  EXPECT_TRUE(fs::is_symlink(old_dir / "extern"));
+  EXPECT_TRUE(fs::is_symlink(old_dir / "dirlink"));
+  EXPECT_EQ(read_file(outside / "precious.txt"), "precious");
+  EXPECT_EQ(read_file(outside / "dir" / "inner.txt"), "inner");
+  EXPECT_EQ(read_file(old_dir / "sub" / "kept.dat"), "kept");
+  // Nothing left to delete: none went.
+  EXPECT_EQ(dosfs_delete_plain_files("C:\\VUREDE"), 0);
+}
+
+TEST_F(DosfsTreeTest, ADirectoryThatIsALinkIsNeitherAnOldVersionNorEmptied) {
+  fs::create_symlink(outside, c_root / "linked");
+  EXPECT_TRUE(dosfs_is_plain_directory("C:\\VUREDE"));
+  EXPECT_FALSE(dosfs_is_plain_directory("C:\\LINKED"));
+  EXPECT_FALSE(dosfs_is_plain_directory("C:\\README.TXT"));
+  EXPECT_EQ(error_of([] { dosfs_delete_plain_files("C:\\LINKED"); }), 75);
+  EXPECT_EQ(read_file(outside / "precious.txt"), "precious");
+}
+
+TEST_F(DosfsTreeTest, MakingADirectoryThatExistsIsError58) {
+  dosfs_make_directory("C:\\NEU");
+  EXPECT_TRUE(fs::is_directory(c_root / "neu"));
+  EXPECT_EQ(error_of([] { dosfs_make_directory("C:\\neu"); }), 58);
+  EXPECT_EQ(error_of([] { dosfs_make_directory("C:\\README.TXT"); }), 58);
+}
+
+TEST_F(DosfsTreeTest, CopyReplacesALinkAtTheTargetAndKeepsTheModeBits) {
+  write_file(c_root / "termpack", "program bytes");
+  fs::permissions(c_root / "termpack", fs::perms(0755));
+  // The old directory's link "extern" stands where a file of the same name is copied to.
+  fs::rename(c_root / "termpack", c_root / "extern");
+  dosfs_copy_file("C:\\EXTERN", "C:\\VUREDE\\EXTERN");
+  EXPECT_FALSE(fs::is_symlink(old_dir / "extern"));
+  EXPECT_EQ(read_file(old_dir / "extern"), "program bytes");
+  EXPECT_EQ(read_file(outside / "precious.txt"), "precious");
+  EXPECT_EQ(fs::status(old_dir / "extern").permissions() & fs::perms::all, fs::perms(0755));
+
+  // Larger than one block of 4096 bytes, an empty file, and a file onto itself.
+  std::string large(10000, 'x');
+  large[4096] = 'y';
+  write_file(c_root / "large.bin", large);
+  write_file(c_root / "empty", "");
+  dosfs_copy_file("C:\\LARGE.BIN", "C:\\VUREDE\\LARGE.BIN");
+  dosfs_copy_file("C:\\EMPTY", "C:\\VUREDE\\EMPTY");
+  dosfs_copy_file("C:\\LARGE.BIN", "C:\\large.bin");
+  EXPECT_EQ(read_file(old_dir / "large.bin"), large);
+  EXPECT_TRUE(fs::exists(old_dir / "empty"));
+  EXPECT_EQ(fs::file_size(old_dir / "empty"), 0u);
+  EXPECT_EQ(read_file(c_root / "large.bin"), large);
+  EXPECT_EQ(error_of([] { dosfs_copy_file("C:\\MISSING", "C:\\VUREDE\\MISSING"); }), 53);
+  EXPECT_EQ(error_of([] { dosfs_copy_file("C:\\EMPTY", "C:\\VUREDE\\SUB"); }), 75);
+}

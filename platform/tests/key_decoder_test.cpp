@@ -91,6 +91,7 @@ const Case cases[] = {
      "00 3B | 00 3C | 00 3D | 00 3E | 00 3F"},
     {"F1, F2, F4 CSI form", "\x1b[P\x1b[1Q\x1b[S", "00 3B | 00 3C | 00 3E"},
     {"Shift+F1 and Ctrl+F5 are other keys", "\x1b[1;2P\x1b[15;5~\x1bO2Q", ""},
+    {"Alt+F1 and Alt+F10 with the PC's codes", "\x1b[1;3P\x1b[21;3~", "00 68 | 00 71"},
     // Cursor keys
     {"cursor keys CSI", "\x1b[A\x1b[B\x1b[D\x1b[C", "00 48 | 00 50 | 00 4B | 00 4D"},
     {"cursor keys SS3", "\x1bOA\x1bOB\x1bOD\x1bOC", "00 48 | 00 50 | 00 4B | 00 4D"},
@@ -157,7 +158,7 @@ const Case cases[] = {
     {"stray continuation byte", "\x80x", "78"},
     {"broken UTF-8 sequence", "\xc3x", "78"},
     // Swallowed whole
-    {"unknown CSI", "\x1b[1;3Pa", "61"},
+    {"unknown CSI", "\x1b[1;4Pa", "61"},
     {"unknown CSI with intermediate", "\x1b[0 qb", "62"},
     {"device attributes reply", "\x1b[?64;1;2c", ""},
     {"cursor position reply", "\x1b[12;40R", ""},

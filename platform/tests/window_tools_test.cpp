@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/input.h"
 #include "platform/screen.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -25,31 +26,6 @@ std::vector<int> attributes(int row, int column, int count) {
   std::vector<int> out;
   for (int i = 0; i < count; ++i) out.push_back(screen_cell(column + i, row).attribute);
   return out;
-}
-
-std::vector<ScreenCell> snapshot() {
-  return std::vector<ScreenCell>(screen_cells(), screen_cells() + screen_columns * screen_rows);
-}
-
-void fill_pattern() {
-  for (int row = 1; row <= screen_rows; ++row) {
-    for (int column = 1; column <= screen_columns; ++column) {
-      screen_set_cell(column, row,
-                      ScreenCell{static_cast<unsigned char>('!' + (column * 7 + row) % 90),
-                                 static_cast<unsigned char>((column + row * 3) % 256)});
-    }
-  }
-}
-
-InputEvent mouse(int column, int row, int button, bool press, bool release) {
-  InputEvent event;
-  event.is_mouse = true;
-  event.mouse.column = column;
-  event.mouse.row = row;
-  event.mouse.button = button;
-  event.mouse.press = press;
-  event.mouse.release = release;
-  return event;
 }
 
 class WindowToolsTest : public ::testing::Test {
@@ -158,12 +134,12 @@ TEST_F(WindowToolsTest, TheStackRefusesWhatItCannotHold) {
 
 TEST_F(WindowToolsTest, EventsKeysClicksAndPutBackKeys) {
   input_script_keys({"a"});
-  input_script_event(mouse(12, 9, 0, true, false));
+  input_script_event(mouse_event(12, 9, 0, true, false));
   input_script_keys({std::string("\0H", 2)});  // cursor up with the left button down
-  input_script_event(mouse(12, 9, 0, false, true));
-  input_script_event(mouse(40, 3, 2, true, false));
-  input_script_event(mouse(40, 3, 2, false, true));
-  input_script_event(mouse(5, 5, 3, false, false));  // a movement alone is no event
+  input_script_event(mouse_event(12, 9, 0, false, true));
+  input_script_event(mouse_event(40, 3, 2, true, false));
+  input_script_event(mouse_event(40, 3, 2, false, true));
+  input_script_event(mouse_event(5, 5, 3, false, false));  // a movement alone is no event
   input_script_keys({"z"});
 
   wt_put_back_key("Q");

@@ -80,8 +80,9 @@ TEST(Dispatch, EveryItemOfTheMenusHasAnEntryAndNothingElse) {
     EXPECT_FALSE(menu_command_wired(menu, items[menu] + 1)) << "menu " << menu;
   }
   // The commands of this program's own subsystems, which are always there.
-  const int wired[][2] = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 6}, {2, 1}, {2, 2}, {2, 3}, {2, 4},
-                          {2, 5}, {2, 6}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {5, 1}, {5, 2}};
+  const int wired[][2] = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 1}, {2, 2},
+                          {2, 3}, {2, 4}, {2, 5}, {2, 6}, {3, 1}, {3, 2}, {3, 6}, {4, 1},
+                          {4, 2}, {4, 3}, {4, 4}, {4, 5}, {5, 1}, {5, 2}};
   for (const auto& entry : wired) {
     EXPECT_TRUE(menu_command_wired(entry[0], entry[1])) << entry[0] << "." << entry[1];
   }

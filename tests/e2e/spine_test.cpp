@@ -231,7 +231,7 @@ TEST(SpineKeys, TerminalSequencesBecomeKeyTexts) {
       {pty_key("Ctrl+Y"), "19"},         {pty_typed(cp437("ü")), "81"},
       {pty_typed(cp437("Ä")), "8E"},     {pty_typed(cp437("§")), "15"},
       // An unknown sequence is swallowed whole, so only the "a" behind it is a key.
-      {"\x1b[1;3Pa", "61"},
+      {"\x1b[1;4Pa", "61"},
   };
   // clang-format on
   int count = 0;

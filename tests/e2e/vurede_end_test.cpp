@@ -210,20 +210,7 @@ class VuredeChain : public VuredeEnd {
                                "exec \"$(dirname \"$0\")/vurede\"\n");
     fs::permissions(module, fs::perms::owner_all);
   }
-  void launch_copy(int rows = 25) {
-    PtyOptions options;
-    options.rows = rows;
-    options.program = (directory / "prog" / "vurede").string();
-    options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string()};
-    pty_fake_time(options, "2026-12-20 10:00:00");
-    options.directory = directory.string();
-    screen.reset(pty_start(options));
-    ASSERT_TRUE(screen);
-    ASSERT_TRUE(wait_shows("Zur Weitergabe", 10000)) << dump();
-    pty_send(*screen, " ");
-    ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
-    remember_main_screen();
-  }
+  void launch_copy(int rows = 25) { start_copy(directory / "prog" / "vurede", rows); }
 };
 
 TEST_F(VuredeChain, InstallHandsOverAndComesBackWithoutTitle) {

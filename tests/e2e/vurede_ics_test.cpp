@@ -311,7 +311,8 @@ TEST_F(IcsTest, CalcurseExportBecomesADataFileThatVuredeLoads) {
              "03/15/2026 [1] {1Y} Geburtstag Jürgen\n"
              "12/24/2026 [1] Heiligabend bei Müllers\n"
              "06/01/2026 @ 09:30 -> 06/01/2026 @ 10:30 |Zahnarzt, Dr. Huber\n");
-  Outcome exported = run("calcurse -D " + shell_quoted((home / "calcurse").string()) + " --export=ical");
+  Outcome exported =
+      run("calcurse -D " + shell_quoted((home / "calcurse").string()) + " --export=ical");
   ASSERT_EQ(exported.status, 0) << exported.err;
   write_file(directory / "calcurse.ics", exported.out);
   Outcome imported = ics("import calcurse.ics -o termine.dat");

@@ -160,8 +160,7 @@ TEST_F(VuredeTest, FunctionKeysReachTheirCommands) {
       {{"F9"}, " Keine Daten vorhanden ! ", {"x"}},  // Speicher löschen
       {{"Esc"}, " Programmende ", {"z"}},
       {{"Alt+X"}, " Ende des Programmes mit Druckerreset ", {"Esc"}},
-      // Monatskalender is not built into the program yet: straight back to the main menu.
-      {{"F8"}, "", {}},
+      {{"F8"}, " Vuredekalender drucken ! ", {"Esc"}},
   };
   for (const Reach& c : cases) {
     SCOPED_TRACE(c.go.front());
@@ -205,7 +204,7 @@ TEST_F(VuredeTest, EveryItemOfTheMenusReachesItsCommand) {
       {{"V", "Down", "Return"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"V", "Down", "Down", "Return"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"V", "Down", "Down", "Down", "Return"}, " Keine Daten vorhanden ! ", {"x"}},
-      {{"V", "m"}, "", {}},  // Monitorliste: not built in yet
+      {{"V", "m"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"V", "o"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"F", "Return"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"F", "l"}, "Sie erreichen die Dateiselektionsmaske", {"Esc"}},
@@ -213,12 +212,12 @@ TEST_F(VuredeTest, EveryItemOfTheMenusReachesItsCommand) {
       {{"F", "p"}, "Pfad oder Laufwerk bestimmen", {"Esc"}},
       {{"F", "Down", "Down", "Down", "Down", "Return"}, " Aktuell : C ", {"Esc"}},
       {{"F", "s"}, " Keine Daten vorhanden ! ", {"x"}},
-      {{"D", "Return"}, "", {}},  // Monatskalender: not built in yet
-      {{"D", "n"}, "", {}},       // Notizkalender: not built in yet
+      {{"D", "Return"}, " Vuredekalender drucken ! ", {"Esc"}},
+      {{"D", "n"}, "Notizkalender in Kurzform", {"Esc"}},
       {{"D", "w"}, "Wochentag ermitteln", {"Esc", "Esc"}},
       {{"D", "e"}, "Ewiger Kalender", {"Esc", "Esc"}},
-      {{"D", "u"}, "", {}},       // Uhr: not built in yet
-      {{"D", "d"}, "", {}},       // Druckerliste: not built in yet
+      {{"D", "u"}, "", {}},  // Uhr: not built in yet
+      {{"D", "d"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"P", "Return"}, "", {}},  // Speichern Parameter: writes term.prt
       {{"P", "l"}, "", {}},       // Laden Parameter: reads it back
       {{"P", "p"}, " Vurede Programmdaten ", {"x"}},

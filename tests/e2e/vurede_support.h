@@ -32,6 +32,21 @@ inline void write_file(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+// The distributed settings with printer type and page length replaced (lines 15 and 21 of the
+// file hold printer_settings 1 and 7).
+inline std::string settings_with_printer(int type, int length) {
+  std::stringstream in(read_file(fs::path(VUREDE_SOURCE_DIR) / "data" / "term.prt"));
+  std::string out;
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (number == 15) line = std::to_string(type) + "\r";
+    if (number == 21) line = std::to_string(length) + "\r";
+    out += line + "\n";
+  }
+  return out;
+}
+
 class VuredeTest : public ::testing::Test {
  protected:
   fs::path directory;
@@ -66,11 +81,29 @@ class VuredeTest : public ::testing::Test {
   }
 
   // Starts vurede and goes past the title screen to the main menu.
-  void start(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
-    launch(std::move(args), std::move(env));
+  void start(std::vector<std::string> args = {}, std::vector<std::string> env = {},
+             const std::string& when = "2026-12-20 10:00:00") {
+    launch(std::move(args), std::move(env), when);
     ASSERT_TRUE(pty_wait_text(*screen, "Zur Weitergabe", 10000)) << pty_screen_dump(*screen);
     pty_send(*screen, " ");
     ASSERT_TRUE(pty_wait_text(*screen, "Programm - Info")) << pty_screen_dump(*screen);
+    remember_main_screen();
+  }
+
+  // Starts a copy of vurede at `program`, whose directory is then its program directory, and
+  // goes past the title screen to the main menu.
+  void start_copy(const fs::path& program, int rows = 25) {
+    PtyOptions options;
+    options.rows = rows;
+    options.program = program.string();
+    options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string()};
+    pty_fake_time(options, "2026-12-20 10:00:00");
+    options.directory = directory.string();
+    screen.reset(pty_start(options));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(pty_wait_text(*screen, "Zur Weitergabe", 10000)) << pty_screen_dump(*screen);
+    pty_send(*screen, " ");
+    ASSERT_TRUE(pty_wait_text(*screen, " Programm - Info ")) << pty_screen_dump(*screen);
     remember_main_screen();
   }
 
@@ -140,6 +173,16 @@ class VuredeTest : public ::testing::Test {
       pty_wait_for(
           *screen, [this] { return at_main_menu(); }, 500);
     }
+  }
+
+  // Loads a data file through F5 and the typed path (C:\\NAME.DAT) and waits for its count.
+  void load_data(const std::string& dos_path, int records) {
+    keys({"F5"});
+    ASSERT_TRUE(wait_shows(" Vuredee        Vallek Software ")) << dump();
+    keys({"Tab"});
+    type(dos_path);
+    keys({"Return"});
+    ASSERT_TRUE(wait_shows(" Anzahl   :  366 - " + std::to_string(records) + " ")) << dump();
   }
 
   // One record through the entry form, taken over with its choice "Übernahme und zurück".

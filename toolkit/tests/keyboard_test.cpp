@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/input.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -79,22 +80,11 @@ TEST(CharacterSets, TypeableKeys) {
   EXPECT_FALSE(is_typeable("", text_chars));
 }
 
-InputEvent mouse(int column, int row, int button = 3, bool press = false, bool release = false) {
-  InputEvent event;
-  event.is_mouse = true;
-  event.mouse.column = column;
-  event.mouse.row = row;
-  event.mouse.button = button;
-  event.mouse.press = press;
-  event.mouse.release = release;
-  event.mouse.motion = !press && !release;
-  return event;
-}
 InputEvent press(int button, int column = 40, int row = 12) {
-  return mouse(column, row, button, true, false);
+  return mouse_event(column, row, button, true, false);
 }
 InputEvent release(int button, int column = 40, int row = 12) {
-  return mouse(column, row, button, false, true);
+  return mouse_event(column, row, button, false, true);
 }
 InputEvent key(const std::string& text) {
   InputEvent event;
@@ -127,23 +117,23 @@ TEST_F(ReadKeyTest, MouseReportsBecomeKeys) {
   // The first report only fixes where the pointer is; every call measures from where it began.
   // clang-format off
   const std::vector<Case> cases = {
-      {"one cell right", 30, 20, {mouse(40, 12), mouse(41, 12)}, {key_right}},
-      {"one cell left", 30, 20, {mouse(40, 12), mouse(39, 12)}, {key_left}},
-      {"one cell down", 30, 20, {mouse(40, 12), mouse(40, 13)}, {key_down}},
-      {"one cell up", 30, 20, {mouse(40, 12), mouse(40, 11)}, {key_up}},
-      {"a diagonal gives the vertical key", 30, 20, {mouse(40, 12), mouse(41, 13)}, {key_down}},
-      {"up-left diagonal", 30, 20, {mouse(40, 12), mouse(39, 11)}, {key_up}},
+      {"one cell right", 30, 20, {mouse_event(40, 12), mouse_event(41, 12)}, {key_right}},
+      {"one cell left", 30, 20, {mouse_event(40, 12), mouse_event(39, 12)}, {key_left}},
+      {"one cell down", 30, 20, {mouse_event(40, 12), mouse_event(40, 13)}, {key_down}},
+      {"one cell up", 30, 20, {mouse_event(40, 12), mouse_event(40, 11)}, {key_up}},
+      {"a diagonal gives the vertical key", 30, 20, {mouse_event(40, 12), mouse_event(41, 13)}, {key_down}},
+      {"up-left diagonal", 30, 20, {mouse_event(40, 12), mouse_event(39, 11)}, {key_up}},
       {"a long move gives one key per call", 30, 20,
-       {mouse(40, 12), mouse(41, 12), mouse(42, 12), mouse(43, 12)},
+       {mouse_event(40, 12), mouse_event(41, 12), mouse_event(42, 12), mouse_event(43, 12)},
        {key_right, key_right, key_right}},
-      {"a jump of several cells is still one key", 30, 20, {mouse(40, 12), mouse(45, 12)},
+      {"a jump of several cells is still one key", 30, 20, {mouse_event(40, 12), mouse_event(45, 12)},
        {key_right}},
       {"a double ratio takes two cells per key", 60, 20,
-       {mouse(40, 12), mouse(41, 12), mouse(42, 12), mouse(43, 12), mouse(44, 12)},
+       {mouse_event(40, 12), mouse_event(41, 12), mouse_event(42, 12), mouse_event(43, 12), mouse_event(44, 12)},
        {key_right, key_right}},
       {"the vertical ratio scales rows only", 30, 40,
-       {mouse(40, 12), mouse(40, 13), mouse(40, 14), mouse(41, 14)}, {key_down, key_right}},
-      {"a small ratio still takes one cell", 5, 1, {mouse(40, 12), mouse(41, 12)}, {key_right}},
+       {mouse_event(40, 12), mouse_event(40, 13), mouse_event(40, 14), mouse_event(41, 14)}, {key_down, key_right}},
+      {"a small ratio still takes one cell", 5, 1, {mouse_event(40, 12), mouse_event(41, 12)}, {key_right}},
       {"left button gives RETURN on release", 30, 20, {press(0), release(0)}, {key_return}},
       {"right button gives ESC", 30, 20, {press(2), release(2)}, {key_esc}},
       {"both buttons give one ESC", 30, 20, {press(0), press(2), release(0), release(2)},
@@ -153,10 +143,10 @@ TEST_F(ReadKeyTest, MouseReportsBecomeKeys) {
       {"the middle button is ignored", 30, 20, {press(1), release(1), key("a")}, {"a"}},
       {"a stray release is ignored", 30, 20, {release(0), key("b")}, {"b"}},
       {"movement while a button is held gives no cursor key", 30, 20,
-       {mouse(40, 12), press(0, 40, 12), mouse(44, 12, 0), release(0, 44, 12), mouse(45, 12)},
+       {mouse_event(40, 12), press(0, 40, 12), mouse_event(44, 12, 0), release(0, 44, 12), mouse_event(45, 12)},
        {key_return, key_right}},
       {"keys pass through between mouse reports", 30, 20,
-       {mouse(40, 12), key(key_f2), mouse(41, 12)}, {key_f2, key_right}},
+       {mouse_event(40, 12), key(key_f2), mouse_event(41, 12)}, {key_f2, key_right}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -183,7 +173,8 @@ TEST_F(ReadKeyTest, ButtonGivesItsKeyOnlyOnRelease) {
 
 TEST_F(ReadKeyTest, NextCallStartsFromTheNewPosition) {
   // Back and forth: each key is measured from the position the previous one ended at.
-  for (const InputEvent& event : {mouse(40, 12), mouse(41, 12), mouse(40, 12), mouse(40, 13)}) {
+  for (const InputEvent& event :
+       {mouse_event(40, 12), mouse_event(41, 12), mouse_event(40, 12), mouse_event(40, 13)}) {
     input_script_event(event);
   }
   EXPECT_EQ(shown(read_key()), shown(key_right));
@@ -194,7 +185,8 @@ TEST_F(ReadKeyTest, NextCallStartsFromTheNewPosition) {
 TEST_F(ReadKeyTest, MouseOffReadsOnlyTheKeyboard) {
   set_mouse_enabled(0);
   EXPECT_EQ(mouse_enabled, 0);
-  for (const InputEvent& event : {mouse(40, 12), mouse(45, 12), press(0), release(0), key("x")}) {
+  for (const InputEvent& event :
+       {mouse_event(40, 12), mouse_event(45, 12), press(0), release(0), key("x")}) {
     input_script_event(event);
   }
   EXPECT_EQ(read_key(), "x");
@@ -202,13 +194,13 @@ TEST_F(ReadKeyTest, MouseOffReadsOnlyTheKeyboard) {
 }
 
 TEST_F(ReadKeyTest, SwitchingTheMouseOnForgetsThePosition) {
-  input_script_event(mouse(40, 12));
+  input_script_event(mouse_event(40, 12));
   input_script_event(key("a"));
   EXPECT_EQ(read_key(), "a");
   set_mouse_enabled(1);
   // Without a position from before, a far report only fixes the pointer.
-  input_script_event(mouse(10, 3));
-  input_script_event(mouse(10, 4));
+  input_script_event(mouse_event(10, 3));
+  input_script_event(mouse_event(10, 4));
   EXPECT_EQ(shown(read_key()), shown(key_down));
 }
 

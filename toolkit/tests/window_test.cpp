@@ -11,13 +11,10 @@
 
 #include "platform/cp437.h"
 #include "platform/screen.h"
+#include "tests/support/screen_cells.h"
 #include "toolkit/colors.h"
 
 namespace {
-
-std::vector<ScreenCell> snapshot() {
-  return std::vector<ScreenCell>(screen_cells(), screen_cells() + screen_columns * screen_rows);
-}
 
 std::string cells(int column, int row, int count) {
   std::string out;
@@ -26,17 +23,6 @@ std::string cells(int column, int row, int count) {
 }
 
 unsigned char glyph(const char* utf8) { return static_cast<unsigned char>(cp437(utf8)[0]); }
-
-// Every cell different from its neighbours, so that a cell copied to the wrong place shows.
-void fill_pattern() {
-  for (int row = 1; row <= screen_rows; ++row) {
-    for (int column = 1; column <= screen_columns; ++column) {
-      screen_set_cell(column, row,
-                      ScreenCell{static_cast<unsigned char>('!' + (column * 7 + row) % 90),
-                                 static_cast<unsigned char>((column + row * 3) % 256)});
-    }
-  }
-}
 
 // The first cell where two screens differ, for a readable failure.
 std::string first_difference(const std::vector<ScreenCell>& a, const std::vector<ScreenCell>& b) {

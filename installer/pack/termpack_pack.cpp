@@ -1,0 +1,51 @@
+// termpack_pack, a tool of the build: makes the program archive "termpack" from the unpacking
+// program and the program files.
+//   termpack_pack OUTPUT STUB NAME=PATH ...
+// Each member keeps the permission bits of its file; a missing file or a name that the unpacker
+// would refuse stops the build.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "installer/termpack.h"
+#include "platform/host_files.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: termpack_pack OUTPUT STUB NAME=PATH ...\n");
+    return 2;
+  }
+  std::string stub;
+  std::string problem;
+  if (!host_read_file(argv[2], stub, problem)) {
+    std::fprintf(stderr, "termpack_pack: %s: %s\n", argv[2], problem.c_str());
+    return 1;
+  }
+  std::vector<TermpackMember> members;
+  for (int i = 3; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const size_t equals = argument.find('=');
+    TermpackMember member;
+    member.name = argument.substr(0, equals);
+    const std::string path = equals == std::string::npos ? argument : argument.substr(equals + 1);
+    struct stat info = {};
+    if (!termpack_valid_name(member.name) || stat(path.c_str(), &info) != 0 ||
+        !host_read_file(path, member.bytes, problem)) {
+      std::fprintf(stderr, "termpack_pack: cannot take %s\n", argument.c_str());
+      return 1;
+    }
+    member.mode = info.st_mode & 0777;
+    members.push_back(std::move(member));
+  }
+  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+  out << termpack_attach(stub, termpack_archive(members));
+  out.close();
+  if (!out || chmod(argv[1], 0755) != 0) {
+    std::fprintf(stderr, "termpack_pack: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,20 @@
+// Plain host files for the program archive "termpack": reading a whole file, and writing one
+// unpacked member below the working directory without following any symbolic link on the way.
+// No state.
+#pragma once
+
+#include <string>
+
+// The whole content of a host file; false with `error` (the system's words) when it cannot be read.
+bool host_read_file(const std::string& host_path, std::string& bytes, std::string& error);
+
+// The host path of this program's own executable.
+std::string host_own_executable();
+
+// Writes `bytes` as the file `relative_name` ("/"-separated, already checked to hold neither
+// an absolute path nor "." or "..") below the working directory, with permission bits `mode`.
+// Missing directories on the way are created; a symbolic link on the way is refused, and one
+// standing at the name itself is replaced, never written through: the file is written beside its
+// place and then renamed into it. False with `error` when the file cannot be written.
+bool host_write_member(const std::string& relative_name, const std::string& bytes, unsigned mode,
+                       std::string& error);

@@ -1,0 +1,87 @@
+// The error screen and the table of error descriptions shared by vurede and install.
+// No state of its own.
+#include "toolkit/error_screen.h"
+
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dosfs.h"
+#include "toolkit/boxes.h"
+#include "toolkit/colors.h"
+#include "toolkit/text.h"
+#include "toolkit/window.h"
+
+namespace {
+
+struct ErrorRow {
+  int numbers[8];           // ended by 0
+  const char* description;  // UTF-8; the phone number follows the row marked by phone_row
+  bool device_row;          // a row the installer's table does not have
+};
+
+// First matching row wins, in the order the old program tested them.
+const ErrorRow error_rows[] = {
+    {{7}, " Kein Speicher mehr !", false},
+    {{14}, " Int. Speicherplatz für Strings zu klein !", false},
+    {{25}, " Schnittstellenfehler ! Drucker oder Mausüberprüfen !", true},
+    {{27}, " Ihr Drucker hat kein Papier !", true},
+    {{53, 57}, " Angegebene Datei wurde nicht gefunden bzw. Drucker nicht eingeschaltet ! ", true},
+    {{3, 5, 6, 10, 51, 55, 62}, " Programmfehler !  Bitte Telefon o. Fax. : ", false},
+    {{61}, " Ihr Datenträger ist voll ! ", false},
+    {{64}, " Ihr Dateiname ist nicht zulässig ! ", false},
+    {{67}, " Root Verzeichnis voll !", false},
+    {{68}, " Externes Gerät kann nicht angesprochen werden ! ", false},
+    {{70}, " Diskette schreibgeschützt, Schreibschutz entfernen ! ", false},
+    {{71}, " Diskette einlegen oder Klappe geöffnet ! ", false},
+    {{72}, " Datenträger wahrscheinlich beschädigt !", false},
+    {{75}, " Datei gegen Zugriff gesperrt !", false},
+    {{201}, " Stringspeicher voll !", false},
+    {{242}, " Stringspeicher zerstört !", false},
+};
+constexpr int phone_row = 5;
+const char* const unknown_error =
+    " Fehler läßt sich nicht näher definieren !   Bitte Telefon / Fax benutzen ! ";
+
+}  // namespace
+
+std::string error_table_description(int number, const std::string& phone, bool device_rows) {
+  int row = 0;
+  for (const ErrorRow& entry : error_rows) {
+    const bool in_table = device_rows || !entry.device_row;
+    for (int k = 0; in_table && entry.numbers[k] != 0; ++k) {
+      if (entry.numbers[k] != number) continue;
+      std::string text = cp437(entry.description);
+      if (row == phone_row) text += phone + "  ! ";
+      return text;
+    }
+    ++row;
+  }
+  return cp437(unknown_error);
+}
+
+void show_error_screen(int number, const std::string& description, void (*draw_heading)()) {
+  static const std::string frame_title = cp437("   { Fehler }   ");
+  static const std::string alarm = cp437(" Achtung -->   F E H L E R   <-- Achtung ");
+  static const std::string number_label = cp437(" Fehlernummer : ");
+  static const std::string description_title = cp437(" { Mögliche Beschreibung des Fehlers } ");
+  static const std::string box_title = cp437(" { Achtung ! } ");
+  static const std::vector<std::string> box_lines = {
+      cp437(" Bitte bei eventuellem Rückruf oder Faxanfrage  Fehlernummer angeben ! "),
+      cp437("             Bitte mit einer Taste zurück ins Hauptmenü !!             ")};
+
+  file_close_all();
+  // The failed command may have left saved rectangles behind; the program redraws everything.
+  clear_region_stack();
+  fill_background(1, 25, colors[role_background]);
+  draw_heading();
+  draw_window(18, 6, 46, 5, frame_title, colors[role_window_frame], colors[role_window_inside], 4,
+              1);
+  put_text(20, 7, alarm, colors[role_error_messages]);
+  put_text(31, 9, number_label + number_text(number), colors[role_error_messages]);
+  draw_window(1, 15, 80, 3, description_title, colors[role_window_frame],
+              colors[role_window_inside], 1, 1);
+  show_centered(16, description);
+  message_box(box_title, box_lines, 2, 25);
+  file_close_all();
+  fill_background(1, 25, colors[role_background]);
+}
