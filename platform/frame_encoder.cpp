@@ -130,10 +130,13 @@ const char* shape_sequence(CursorShape shape, bool linux_console) {
 
 }  // namespace
 
-bool term_choose_repeat(const char* forced, const TermInfoEntry& entry) {
+bool term_choose_repeat(const char* forced, bool multiplexer, const TermInfoEntry& entry) {
   const std::string_view f = forced != nullptr ? forced : "";
   if (f == "0") return false;
   if (f == "1") return true;
+  // A TERM of xterm-256color inside tmux (a common setting) names the outer terminal's entry,
+  // but the multiplexer reads the bytes; tmux 3.3 shows REP as nothing.
+  if (multiplexer) return false;
   // The character, then CSI with one less than the count and b: the only form sent here. An
   // entry with another form of rep describes another kind of terminal.
   auto found = entry.strings.find("rep");

@@ -41,9 +41,10 @@ void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const Cursor
                        const TermFrameOptions& options, std::string& out);
 
 // Whether the terminal repeats the last character with CSI n b: its entry's `rep` in that form
-// (as xterm's has it; tmux, screen and the Linux console have none). `forced` is VUREDE_REP:
-// "0" never, "1" always, anything else asks the entry.
-bool term_choose_repeat(const char* forced, const TermInfoEntry& entry);
+// (as xterm's has it; tmux, screen and the Linux console have none). Inside tmux or screen
+// (`multiplexer`) never, whatever TERM claims there. `forced` is VUREDE_REP: "0" never,
+// "1" always, anything else asks the entry.
+bool term_choose_repeat(const char* forced, bool multiplexer, const TermInfoEntry& entry);
 
 // The bytes a CP437 character is shown with: its glyph in the terminal's set, or one ASCII
 // look-alike.

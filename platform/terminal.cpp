@@ -503,7 +503,8 @@ bool term_start(std::string& refusal) {
   options.mode = mode_from_environment();
   options.charset = locale_charset();
   options.linux_console = term_is_linux_console(term);
-  options.repeat = term_choose_repeat(std::getenv("VUREDE_REP"), terminfo_current());
+  options.repeat =
+      term_choose_repeat(std::getenv("VUREDE_REP"), term_in_multiplexer(term), terminfo_current());
   active_end_sequence = options.linux_console ? end_sequence_linux : end_sequence;
   mouse_capable = term_is_xterm_like(term);
   frame = TermFrameState{};

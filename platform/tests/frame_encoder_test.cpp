@@ -217,13 +217,16 @@ TEST(FrameEncoder, RepeatFromTheTerminfoEntry) {
   other_form.strings["rep"] = "%p1%c\x1b[%p2%db";
   TermInfoEntry none;
   none.names = "y";
-  EXPECT_TRUE(term_choose_repeat(nullptr, with_rep));
-  EXPECT_FALSE(term_choose_repeat(nullptr, other_form));
-  EXPECT_FALSE(term_choose_repeat(nullptr, none));
-  EXPECT_FALSE(term_choose_repeat(nullptr, TermInfoEntry{}));
-  EXPECT_FALSE(term_choose_repeat("0", with_rep));
-  EXPECT_TRUE(term_choose_repeat("1", none));
-  EXPECT_TRUE(term_choose_repeat("", with_rep));
+  EXPECT_TRUE(term_choose_repeat(nullptr, false, with_rep));
+  EXPECT_FALSE(term_choose_repeat(nullptr, false, other_form));
+  EXPECT_FALSE(term_choose_repeat(nullptr, false, none));
+  EXPECT_FALSE(term_choose_repeat(nullptr, false, TermInfoEntry{}));
+  EXPECT_FALSE(term_choose_repeat("0", false, with_rep));
+  EXPECT_TRUE(term_choose_repeat("1", false, none));
+  EXPECT_TRUE(term_choose_repeat("", false, with_rep));
+  // Inside tmux or screen the entry TERM names is not the one that reads the bytes.
+  EXPECT_FALSE(term_choose_repeat(nullptr, true, with_rep));
+  EXPECT_TRUE(term_choose_repeat("1", true, with_rep));
   // The system's own entries (ncurses-base): xterm has rep; tmux, screen and the Linux console
   // have none.
   struct Case {
@@ -237,7 +240,7 @@ TEST(FrameEncoder, RepeatFromTheTerminfoEntry) {
       ADD_FAILURE() << "no terminfo entry for " << c.term;
       continue;
     }
-    EXPECT_EQ(term_choose_repeat(nullptr, entry), c.rep) << c.term;
+    EXPECT_EQ(term_choose_repeat(nullptr, false, entry), c.rep) << c.term;
   }
 }
 

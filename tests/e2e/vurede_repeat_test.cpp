@@ -20,7 +20,10 @@ class VuredeRepeat : public VuredeTest {
   std::vector<std::vector<std::string>> walk(const std::vector<std::string>& env,
                                              std::string& sent) {
     std::vector<std::vector<std::string>> screens;
-    launch({}, env);
+    // Not inside the tmux or screen that may run the tests.
+    std::vector<std::string> all = {"TMUX", "STY"};
+    all.insert(all.end(), env.begin(), env.end());
+    launch({}, all);
     if (!pty_wait_text(*screen, "Zur Weitergabe", 10000)) {
       ADD_FAILURE() << dump();
       return screens;
@@ -63,12 +66,13 @@ TEST_F(VuredeRepeat, SameScreensWithRepAndWithout) {
   }
 }
 
-// Decided from the entry: tmux's and the Linux console's entries have no rep, so none is sent.
+// Decided from the entry: tmux's and the Linux console's entries have no rep, so none is sent;
+// nor inside tmux where TERM still names xterm-256color.
 TEST_F(VuredeRepeat, NoneWhereTheEntryHasNoRep) {
-  for (const char* term : {"TERM=tmux-256color", "TERM=linux"}) {
-    SCOPED_TRACE(term);
+  for (const char* setting : {"TERM=tmux-256color", "TERM=linux", "TMUX=/tmp/tmux-0/default,1,0"}) {
+    SCOPED_TRACE(setting);
     std::string bytes;
-    const auto screens = walk({term}, bytes);
+    const auto screens = walk({setting}, bytes);
     EXPECT_EQ(screens.size(), 6u);
     EXPECT_FALSE(has_repeat(bytes));
   }
