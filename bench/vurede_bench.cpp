@@ -31,6 +31,8 @@ namespace {
 
 std::string program;
 fs::path directory;
+// Start-up runs of the program and of the floor each.
+constexpr int runs = 41;
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -101,50 +103,63 @@ int main(int argc, char** argv) {
   }
 
   // 1. Start to the title screen, wall time and CPU: the run is killed while it pauses on the
-  // title. Then the floor, measured the same way.
+  // title. The floor, measured the same way, takes turns with it, so that both see the same load
+  // of the machine; it prints what the first run of the program printed.
   const std::string title_text = "Z E I T P L A N O R D N E R E I";
+  const fs::path floor_bytes = directory / "first-output.bin";
   std::vector<double> title_cpu;
   std::vector<double> ready_ms;
+  std::vector<double> floor_ms;
+  std::vector<double> floor_cpu;
   std::string first_output;
-  for (int run = 0; run < 9; ++run) {
+  // Waits for the title on a started run; the milliseconds since `start`, negative when unseen.
+  auto ready_after = [&](PtyScreen* s, std::chrono::steady_clock::time_point start) {
+    if (s == nullptr || !pty_wait_for(
+                            *s, [&] { return pty_screen_contains(*s, title_text); }, 5000))
+      return -1.0;
+    return milliseconds_since(start);
+  };
+  for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
     PtyScreen* s = start_vurede();
-    if (s == nullptr) return 1;
-    if (!pty_wait_for(
-            *s, [&] { return pty_screen_contains(*s, title_text); }, 5000)) {
+    const double ready = ready_after(s, start);
+    if (ready < 0) {
       std::printf("title screen not seen\n");
       return 1;
     }
-    ready_ms.push_back(milliseconds_since(start));
+    ready_ms.push_back(ready);
     pty_wait_quiet(*s, 50, 1000);
     first_output = pty_output_log(*s);
     title_cpu.push_back(kill_and_measure(s));
-  }
-  const fs::path floor_bytes = directory / "first-output.bin";
-  std::ofstream(floor_bytes, std::ios::binary) << first_output;
-  std::vector<double> floor_ms;
-  for (int run = 0; run < 9; ++run) {
+    if (run == 0) std::ofstream(floor_bytes, std::ios::binary) << first_output;
     PtyOptions options;
     options.program = (fs::absolute(argv[0]).parent_path() / "spawn_floor").string();
     options.args = {floor_bytes.string()};
-    const auto start = std::chrono::steady_clock::now();
-    PtyScreen* s = pty_start(options);
-    if (s == nullptr) return 1;
-    if (!pty_wait_for(
-            *s, [&] { return pty_screen_contains(*s, title_text); }, 5000)) {
+    const auto floor_start = std::chrono::steady_clock::now();
+    PtyScreen* f = pty_start(options);
+    const double floor = ready_after(f, floor_start);
+    if (floor < 0) {
       std::printf("floor: title screen not seen\n");
       return 1;
     }
-    floor_ms.push_back(milliseconds_since(start));
-    kill_and_measure(s);
+    floor_ms.push_back(floor);
+    floor_cpu.push_back(kill_and_measure(f));
   }
   std::sort(title_cpu.begin(), title_cpu.end());
   std::printf(
       "ready (spawn to title screen): %.2f ms, floor (spawn and print) %.2f ms, %.2f times "
-      "the floor (medians of 9)\n",
-      median(ready_ms), median(floor_ms), median(ready_ms) / median(floor_ms));
-  std::printf("start to title screen: %.2f ms CPU (median of 9, min %.2f)\n",
-              median(title_cpu) * 1e3, title_cpu[0] * 1e3);
+      "the floor (medians of %d)\n",
+      median(ready_ms), median(floor_ms), median(ready_ms) / median(floor_ms), runs);
+  std::sort(ready_ms.begin(), ready_ms.end());
+  std::sort(floor_ms.begin(), floor_ms.end());
+  std::printf("ready, fastest runs: %.2f ms, floor %.2f ms, %.2f times the floor\n", ready_ms[0],
+              floor_ms[0], ready_ms[0] / floor_ms[0]);
+  std::sort(floor_cpu.begin(), floor_cpu.end());
+  std::printf(
+      "start to title screen: %.2f ms CPU (median of %d, min %.2f), floor %.2f ms CPU "
+      "(min %.2f)\n",
+      median(title_cpu) * 1e3, runs, title_cpu[0] * 1e3, median(floor_cpu) * 1e3,
+      floor_cpu[0] * 1e3);
   // The encoder's first frame starts with its reset and clear, after the start-up sequences.
   const size_t frame_start = first_output.rfind("\x1b[0m\x1b[2J\x1b[?25l");
   std::printf(

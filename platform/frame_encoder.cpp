@@ -45,21 +45,25 @@ std::array<std::string, 256> build_utf8() {
   return table;
 }
 
+// Each table is built on its first use only: a program uses one.
 const std::array<std::string, 256>& glyphs(TermCharset charset) {
-  static const std::array<std::string, 256> utf8_table = build_utf8();
-  static const std::array<std::string, 256> latin1_table = build_eight_bit(TermCharset::latin1);
-  static const std::array<std::string, 256> latin9_table = build_eight_bit(TermCharset::latin9);
-  static const std::array<std::string, 256> ascii_table = build_eight_bit(TermCharset::ascii);
   switch (charset) {
-    case TermCharset::utf8:
+    case TermCharset::utf8: {
+      static const std::array<std::string, 256> utf8_table = build_utf8();
       return utf8_table;
-    case TermCharset::latin1:
+    }
+    case TermCharset::latin1: {
+      static const std::array<std::string, 256> latin1_table = build_eight_bit(TermCharset::latin1);
       return latin1_table;
-    case TermCharset::latin9:
+    }
+    case TermCharset::latin9: {
+      static const std::array<std::string, 256> latin9_table = build_eight_bit(TermCharset::latin9);
       return latin9_table;
+    }
     case TermCharset::ascii:
       break;
   }
+  static const std::array<std::string, 256> ascii_table = build_eight_bit(TermCharset::ascii);
   return ascii_table;
 }
 
