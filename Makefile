@@ -4,20 +4,27 @@
 #   make test     build and run every test, then the unit tests under ASan and UBSan
 #   make dist     build and lay out the distribution directory (dist/: install, info, termpack)
 #   make bench    build and run the benchmarks
-#   make format   apply .clang-format
+#   make format   apply .clang-format (make format-check: only say whether it would change anything)
+#   make install  install the programs (PREFIX=/usr/local): PREFIX/lib/vurede and PREFIX/bin/vurede
+# Every command first checks the Debian packages of tools/debian-packages (tools/require-packages):
+# as root it installs the missing ones, otherwise it names them and stops.
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 RUN_DIR ?= run
+PREFIX ?= /usr/local
 DIST_DIR ?= dist
 
-.PHONY: all build run dist test test-unit test-asan bench format clean
+.PHONY: all packages build run dist test test-unit test-asan bench format format-check install clean
 
 all: build
 
-build:
+packages:
+	@./tools/require-packages
+
+build: packages
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -34,7 +41,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	$(MAKE) test-asan
 
-test-asan:
+test-asan: packages
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVUREDE_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -43,8 +50,14 @@ test-asan:
 bench: build
 	./tools/run-benchmarks $(BUILD)
 
-format:
+format: packages
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+format-check: packages
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

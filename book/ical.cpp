@@ -12,6 +12,7 @@
 
 #include "book/entry.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "toolkit/text.h"
 
 namespace {
@@ -279,7 +280,7 @@ bool plain_yearly(const std::string& rule, int day, int month) {
 std::string cp437_text(std::string_view utf8, bool& replaced, bool& quote) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
-    const char32_t cp = utf8_decode_next(utf8, i);
+    const char32_t cp = utf8_next(utf8, i);
     int code = cp437_from_unicode(cp);
     if (code == 10 || code == 13) code = -1;
     if (code < 0) {

@@ -133,10 +133,12 @@ int info_main(void (*load_colours)()) {
   colour_reader = load_colours;
   return run_on_terminal("info", [] {
     const int mono = wt_display_adapter() == 1 ? 1 : 0;
+    // The standard colours first: a missing, empty or broken settings file must not leave the
+    // roles at 0, which would draw black on black; twelve numbers in the file replace them.
+    apply_palette(mono != 0 ? 7 : 1);
     try {
       colour_reader();
     } catch (const RunError&) {
-      // No settings file, or a broken one: the standard colours rather than black on black.
       apply_palette(mono != 0 ? 7 : 1);
     }
     if (mono != 0) {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/run_error.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -128,6 +129,27 @@ bool child_exec_replace(const std::string& program, const std::vector<std::strin
     term_start(refusal);
   }
   return false;
+}
+
+void child_require_program(const std::string& program) {
+  struct stat info = {};
+  if (stat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    raise_run_error(error_file_not_found);
+  if (access(program.c_str(), X_OK) != 0) raise_run_error(error_access_denied);
+}
+
+bool child_hand_over(const std::string& program, const char* variable, const char* value) {
+  setenv(variable, value, 1);
+  child_exec_replace(program, {});
+  unsetenv(variable);
+  return false;
+}
+
+std::string child_take_environment(const char* variable) {
+  const char* value = std::getenv(variable);
+  std::string taken = value != nullptr ? value : "";
+  unsetenv(variable);
+  return taken;
 }
 
 std::string program_directory() {

@@ -15,6 +15,19 @@ int child_run(const std::string& program, const std::vector<std::string>& args);
 // failed: false, with the terminal taken again.
 bool child_exec_replace(const std::string& program, const std::vector<std::string>& args);
 
+// Checks that `program` can be handed over to: run-time error 53 when it is no regular file, 75
+// when it may not be run.
+void child_require_program(const std::string& program);
+
+// Hands the process over to `program` (no arguments) with `variable`=`value` in its environment,
+// which then reaches every program it starts. Returns only when the exec failed: false, with the
+// variable removed again and the terminal taken again.
+bool child_hand_over(const std::string& program, const char* variable, const char* value);
+
+// The value of environment variable `variable` ("" when unset), which is removed so that the
+// children of this run do not see it.
+std::string child_take_environment(const char* variable);
+
 // The directory of this program's own executable, where its sibling programs and files live.
 std::string program_directory();
 

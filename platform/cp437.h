@@ -16,9 +16,6 @@ int cp437_from_unicode(char32_t code_point);
 // like it (a Latin letter without its accent, a plain quote, dash or blank), or -1.
 int cp437_look_alike(char32_t code_point);
 
-// Decodes the UTF-8 sequence at text[i] and moves i past it; U+FFFD when it is malformed.
-char32_t utf8_decode_next(std::string_view text, size_t& i);
-
 // A UTF-8 literal of the source as CP437 bytes. A character that CP437 lacks is a fault of the
 // program text: it aborts with a message naming the literal.
 std::string cp437(std::string_view utf8);

@@ -7,14 +7,29 @@
 
 namespace {
 
-long clock_offset_seconds = 0;
+// Microseconds between the program's clock and the system's. Setting the time starts the new
+// second at once, as DOS did (hundredths 0), so the offset is not a whole number of seconds.
+long long clock_offset_us = 0;
 
-void now(struct tm& local, long& microseconds) {
+// The program's clock: whole seconds and the microseconds into the current one.
+void program_time(time_t& seconds, long& microseconds) {
   struct timeval tv {};
   gettimeofday(&tv, nullptr);
-  time_t seconds = tv.tv_sec + clock_offset_seconds;
+  long long total = tv.tv_sec * 1000000LL + tv.tv_usec + clock_offset_us;
+  long long whole = total / 1000000;
+  long long part = total % 1000000;
+  if (part < 0) {
+    part += 1000000;
+    --whole;
+  }
+  seconds = static_cast<time_t>(whole);
+  microseconds = static_cast<long>(part);
+}
+
+void now(struct tm& local, long& microseconds) {
+  time_t seconds = 0;
+  program_time(seconds, microseconds);
   localtime_r(&seconds, &local);
-  microseconds = tv.tv_usec;
 }
 
 }  // namespace
@@ -42,15 +57,17 @@ void dos_set_time(int hour, int minute, int second) {
   struct tm local {};
   long us = 0;
   now(local, us);
-  long wanted = hour * 3600L + minute * 60L + second;
-  long shown = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  clock_offset_seconds += wanted - shown;
+  long long wanted = (hour * 3600LL + minute * 60LL + second) * 1000000;
+  long long shown = (local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec) * 1000000 + us;
+  clock_offset_us += wanted - shown;
 }
 
 int dos_milliseconds_to_next_second() {
-  struct timeval tv {};
-  gettimeofday(&tv, nullptr);
-  return static_cast<int>(1000 - tv.tv_usec / 1000) + 2;
+  time_t seconds = 0;
+  long us = 0;
+  program_time(seconds, us);
+  // Rounded up, and a millisecond more: a wake-up a hair early would still read the old second.
+  return static_cast<int>((1000000 - us + 999) / 1000) + 1;
 }
 
 namespace {

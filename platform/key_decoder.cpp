@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/screen.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -412,27 +413,11 @@ Step scan_sequence(const std::string& bytes, std::size_t from, std::size_t& end,
 }
 
 Step parse_utf8(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events) {
-  unsigned char b = static_cast<unsigned char>(bytes[pos]);
-  int extra = b >= 0xF0 && b <= 0xF4  ? 3
-              : b >= 0xE0 && b < 0xF0 ? 2
-              : b >= 0xC2 && b < 0xE0 ? 1
-                                      : -1;
-  if (extra < 0) {
-    ++pos;  // not a lead byte: dropped
-    return Step::done;
-  }
-  char32_t cp = b & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    if (pos + k >= bytes.size()) return Step::incomplete;
-    unsigned char next = static_cast<unsigned char>(bytes[pos + k]);
-    if ((next & 0xC0) != 0x80) {
-      pos += static_cast<std::size_t>(k);  // broken off: the fragment is dropped
-      return Step::done;
-    }
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  pos += static_cast<std::size_t>(extra) + 1;
-  push_code_point(events, cp);
+  const Utf8Step step = utf8_decode(bytes, pos);
+  if (step.status == Utf8Status::incomplete) return Step::incomplete;
+  // A byte that begins no character, or a character broken off, is dropped.
+  pos += step.length;
+  if (step.status == Utf8Status::ok) push_code_point(events, step.code_point);
   return Step::done;
 }
 

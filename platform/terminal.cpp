@@ -81,6 +81,8 @@ int columns = screen_columns;
 int rows = screen_rows;
 bool size_fits = true;
 bool notice_shown = false;
+// A bell asked for since the last flush; it goes out with the next one.
+bool bell_pending = false;
 
 // How long a terminal may take to follow the request to resize its window.
 constexpr int resize_wait_ms = 500;
@@ -556,8 +558,14 @@ void term_flush() {
     return;
   }
   std::string out;
+  if (bell_pending) out += '\a';
+  bell_pending = false;
   term_encode_frame(frame, screen_cells(), screen_cursor(), options, out);
   if (!out.empty()) write_all(out);
+}
+
+void term_bell() {
+  if (active) bell_pending = true;
 }
 
 void term_repaint() { frame.valid = false; }
@@ -566,6 +574,17 @@ void term_suspend() {
   if (!active || suspended) return;
   give_back();
   suspended = true;
+}
+
+void term_suspend_with_notice(const std::string& notice) {
+  term_suspend();
+  const std::string bytes = "\x1b[H\x1b[2J\x1b[0;30;47m" + utf8_from_cp437(notice) + "\x1b[0m\r\n";
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
 }
 
 void term_resume() {

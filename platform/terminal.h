@@ -28,12 +28,20 @@ void term_pass_window_size();
 // Sends the cells that changed since the last flush, and the cursor, in one write.
 void term_flush();
 
+// Rings the terminal's bell with the next flush.
+void term_bell();
+
 // Forgets what the terminal shows, so that the next flush sends every cell again.
 void term_repaint();
 
 // Hands the terminal to a child in its normal mode / takes it back and repaints everything.
 void term_suspend();
 void term_resume();
+
+// term_suspend, then the normal screen cleared with `notice` (CP437) as its first line, black on
+// light grey, and light grey on black after it: the screen a child that draws nothing of its own
+// (the command interpreter) starts on.
+void term_suspend_with_notice(const std::string& notice);
 
 // The colour mode chosen at start from VUREDE_COLOUR, NO_COLOR, COLORTERM, TERM and its terminfo
 // entry.

@@ -8,6 +8,7 @@
 #include "book/file_commands.h"
 #include "book/search.h"
 #include "book/sort.h"
+#include "calendar/clock.h"
 #include "calendar/day_search.h"
 #include "calendar/month_printout.h"
 #include "calendar/note_printout.h"
@@ -59,6 +60,7 @@ void printer_list() { appointment_list(1); }
 void weekday() { weekday_dialog(today_text); }
 void save_parameters() { save_settings(book.data_file_name, book.data_path); }
 void load_parameters() { load_settings(book.data_file_name, book.data_path); }
+void clock_command() { clock_screen(printer_settings[clock_char], show_main_status_line); }
 void view_settings() {
   show_settings(book.data_path, book.data_file_name, today_text);
   read_key();
@@ -70,8 +72,7 @@ struct MenuCommand {
   void (*command)();  // nullptr: not built into this program yet, back to the loop
 };
 
-// The whole menu, row for row. Entries still nullptr and what they are to call:
-//   3.5 Uhr                the clock, given printer_settings
+// The whole menu, row for row.
 const MenuCommand dispatch_table[] = {
     {1, 1, enter},               // Eintragen
     {1, 2, change},              // Verändern
@@ -89,7 +90,7 @@ const MenuCommand dispatch_table[] = {
     {3, 2, note_calendar},       // Notizkalender
     {3, 3, weekday},             // Wochentag
     {3, 4, perpetual},           // Ewiger Kalender
-    {3, 5, nullptr},             // Uhr
+    {3, 5, clock_command},       // Uhr
     {3, 6, printer_list},        // Druckerliste
     {4, 1, save_parameters},     // Speichern Parameter
     {4, 2, load_parameters},     // Laden Parameter

@@ -2,12 +2,8 @@
 // the hand-over to the installation module. No state of its own beyond chain_return.
 #include "shell/modules.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "book/book.h"
 #include "book/file_commands.h"
@@ -29,16 +25,6 @@ namespace {
 // The variable through which chain_return crosses the hand-over to the installation module and
 // back: the module inherits it and hands it on when it starts vurede again.
 const char* const chain_variable = "VUREDE_CHAIN_RETURN";
-
-// Writes all of `bytes` to the terminal that the child is about to get.
-void write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
 
 }  // namespace
 
@@ -80,19 +66,15 @@ void dos_shell() {
   static const std::vector<std::string> no_memory = {cp437(" Kein Speicher frei ! ")};
   screen_clear();
   // The notice belongs to the screen the user gets: written once the terminal is in its normal
-  // mode, black on light grey, then light grey on black for the interpreter.
-  term_suspend();
-  write_all(STDOUT_FILENO, "\x1b[H\x1b[2J\x1b[0;30;47m" + utf8_from_cp437(notice) + "\x1b[0m\r\n");
+  // mode.
+  term_suspend_with_notice(notice);
   const int status = child_run(command_interpreter(), {});
   if (status < 0) message_box_bottom(cp437(" Achtung ! "), no_memory, 1);
 }
 
 void start_installation() {
   const std::string module = program_directory() + "/inst.chn";
-  struct stat info {};
-  if (stat(module.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    raise_run_error(error_file_not_found);
-  if (access(module.c_str(), X_OK) != 0) raise_run_error(error_access_denied);
+  child_require_program(module);
   // The hand-over ends the book in memory: a changed book is offered for saving first.
   if (book.book_modified == 1) {
     const int answer = ask_save_changes();
@@ -100,18 +82,13 @@ void start_installation() {
     if (answer == 1) save_dialog();
   }
   chain_return = 1;
-  setenv(chain_variable, "1", 1);
-  child_exec_replace(module, {});
+  child_hand_over(module, chain_variable, "1");
   // Only a failed exec comes back: the program goes on with its book.
   chain_return = 0;
-  unsetenv(chain_variable);
   raise_run_error(error_device_io);
 }
 
 int take_chain_return() {
-  const char* value = std::getenv(chain_variable);
-  const int flag = value != nullptr && std::string(value) == "1" ? 1 : 0;
   // Children of this run (the DOS shell, a vurede started from it) start normally.
-  unsetenv(chain_variable);
-  return flag;
+  return child_take_environment(chain_variable) == "1" ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include "toolkit/boxes.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "toolkit/colors.h"
@@ -20,12 +21,6 @@ int box_text_color = 0x70;
 int input_box_style = 1;
 int input_box_frame_color = 0x70;
 int input_box_color = 0x70;
-
-int exchange(int& setting, int value) {
-  int previous = setting;
-  setting = value;
-  return previous;
-}
 
 // The longest of lines 1 to count.
 int longest_line(const std::vector<std::string>& lines, int count) {
@@ -175,9 +170,9 @@ void show_printing() {
   show_centered(14, " Es wird gedruckt ! ");
 }
 
-int set_box_style(int value) { return exchange(box_style, value); }
-int set_box_frame_color(int value) { return exchange(box_frame_color, value); }
-int set_box_text_color(int value) { return exchange(box_text_color, value); }
-int set_input_box_style(int value) { return exchange(input_box_style, value); }
-int set_input_box_frame_color(int value) { return exchange(input_box_frame_color, value); }
-int set_input_box_color(int value) { return exchange(input_box_color, value); }
+int set_box_style(int value) { return std::exchange(box_style, value); }
+int set_box_frame_color(int value) { return std::exchange(box_frame_color, value); }
+int set_box_text_color(int value) { return std::exchange(box_text_color, value); }
+int set_input_box_style(int value) { return std::exchange(input_box_style, value); }
+int set_input_box_frame_color(int value) { return std::exchange(input_box_frame_color, value); }
+int set_input_box_color(int value) { return std::exchange(input_box_color, value); }

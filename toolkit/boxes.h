@@ -8,8 +8,7 @@
 
 void message_box(const std::string& title, const std::vector<std::string>& lines, int count,
                  int bottom);
-void message_box_bottom(const std::string& title, const std::vector<std::string>& lines,
-                        int count);
+void message_box_bottom(const std::string& title, const std::vector<std::string>& lines, int count);
 
 void input_box(const std::string& title, const std::vector<std::string>& hints, int count,
                const std::string& prompt, std::string& text, int length, int width,

@@ -3,6 +3,7 @@
 #include "toolkit/form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "toolkit/key_list.h"
 #include "toolkit/keyboard.h"
@@ -15,12 +16,6 @@ namespace {
 int form_style = 1;
 int form_frame_color = 0x4B;
 int form_color = 0x4B;
-
-int exchange(int& setting, int value) {
-  int previous = setting;
-  setting = value;
-  return previous;
-}
 
 template <typename T>
 const T& at(const std::vector<T>& values, int i) {
@@ -103,6 +98,6 @@ void edit_form(const std::string& title, const std::vector<std::string>& labels,
   restore_region(left, top, w + 1, h + 1);
 }
 
-int set_form_style(int value) { return exchange(form_style, value); }
-int set_form_frame_color(int value) { return exchange(form_frame_color, value); }
-int set_form_color(int value) { return exchange(form_color, value); }
+int set_form_style(int value) { return std::exchange(form_style, value); }
+int set_form_frame_color(int value) { return std::exchange(form_frame_color, value); }
+int set_form_color(int value) { return std::exchange(form_color, value); }

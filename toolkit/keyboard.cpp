@@ -4,6 +4,7 @@
 #include "toolkit/keyboard.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/cp437.h"
 #include "platform/input.h"
@@ -102,16 +103,27 @@ bool is_typeable(const std::string& key, const std::string& allowed) {
   return key.size() == 1 && allowed.find(key[0]) != std::string::npos;
 }
 
-std::string read_key() {
+bool read_key_within(int timeout_ms, std::string& key) {
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
   int reference_column = last_column;
   int reference_row = last_row;
   bool have_reference = have_position;
   for (;;) {
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+      wait = static_cast<int>(std::max<long long>(0, left.count()));
+    }
     InputEvent event;
-    if (!input_wait(event, -1)) continue;
-    if (!event.is_mouse) {
-      if (!event.key.empty()) return event.key;
+    if (!input_wait(event, wait)) {
+      if (timeout_ms >= 0) return false;
       continue;
+    }
+    if (!event.is_mouse) {
+      if (event.key.empty()) continue;
+      key = event.key;
+      return true;
     }
     if (mouse_enabled == 0) continue;
     if (!have_reference) {
@@ -121,9 +133,18 @@ std::string read_key() {
       have_reference = true;
       have_position = true;
     }
-    std::string key;
-    if (mouse_key(event.mouse, reference_column, reference_row, key)) return key;
+    std::string produced;
+    if (mouse_key(event.mouse, reference_column, reference_row, produced)) {
+      key = produced;
+      return true;
+    }
   }
+}
+
+std::string read_key() {
+  std::string key;
+  read_key_within(-1, key);
+  return key;
 }
 
 int detect_mouse() { return input_mouse_available() ? 1 : 0; }

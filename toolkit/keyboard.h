@@ -68,6 +68,10 @@ extern int mouse_enabled;
 // cursor key (vertical wins), the left button RETURN and the right or both ESC, on release.
 std::string read_key();
 
+// read_key for at most timeout_ms (negative: without limit); false with `key` unchanged when the
+// time ran out first.
+bool read_key_within(int timeout_ms, std::string& key);
+
 // Nonzero when the terminal can report a mouse.
 int detect_mouse();
 

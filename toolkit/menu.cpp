@@ -4,6 +4,7 @@
 #include "toolkit/menu.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "toolkit/key_list.h"
@@ -19,12 +20,6 @@ int menu_title_highlight_color = 0x07;
 int menu_frame_color = 0x74;
 int menu_item_color = 0x70;
 int menu_select_color = 0x07;
-
-int exchange(int& setting, int value) {
-  int previous = setting;
-  setting = value;
-  return previous;
-}
 
 std::string repeated(const std::string& piece, int count) {
   std::string text;
@@ -268,11 +263,11 @@ void set_menu_defaults() {
   menu_select_color = 0x07;
 }
 
-int set_pulldown_style(int value) { return exchange(pulldown_style, value); }
-int set_menu_bar_color(int value) { return exchange(menu_bar_color, value); }
+int set_pulldown_style(int value) { return std::exchange(pulldown_style, value); }
+int set_menu_bar_color(int value) { return std::exchange(menu_bar_color, value); }
 int set_menu_title_highlight_color(int value) {
-  return exchange(menu_title_highlight_color, value);
+  return std::exchange(menu_title_highlight_color, value);
 }
-int set_menu_frame_color(int value) { return exchange(menu_frame_color, value); }
-int set_menu_item_color(int value) { return exchange(menu_item_color, value); }
-int set_menu_select_color(int value) { return exchange(menu_select_color, value); }
+int set_menu_frame_color(int value) { return std::exchange(menu_frame_color, value); }
+int set_menu_item_color(int value) { return std::exchange(menu_item_color, value); }
+int set_menu_select_color(int value) { return std::exchange(menu_select_color, value); }

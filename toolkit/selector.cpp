@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
@@ -21,12 +22,6 @@ int selector_frame_color = 0x30;
 int selector_list_color = 0x30;
 int selector_title_color = 0x30;
 int selector_highlight_color = 0x40;
-
-int exchange(int& setting, int value) {
-  int previous = setting;
-  setting = value;
-  return previous;
-}
 
 // The window and its page: 3 columns of 14 rows.
 constexpr int window_left = 6, window_top = 4, window_width = 48, window_height = 16;
@@ -395,8 +390,10 @@ int apply_path_entry(const std::string& entry, std::string& full_path, std::stri
   return 1;
 }
 
-int set_selector_style(int value) { return exchange(selector_style, value); }
-int set_selector_frame_color(int value) { return exchange(selector_frame_color, value); }
-int set_selector_list_color(int value) { return exchange(selector_list_color, value); }
-int set_selector_title_color(int value) { return exchange(selector_title_color, value); }
-int set_selector_highlight_color(int value) { return exchange(selector_highlight_color, value); }
+int set_selector_style(int value) { return std::exchange(selector_style, value); }
+int set_selector_frame_color(int value) { return std::exchange(selector_frame_color, value); }
+int set_selector_list_color(int value) { return std::exchange(selector_list_color, value); }
+int set_selector_title_color(int value) { return std::exchange(selector_title_color, value); }
+int set_selector_highlight_color(int value) {
+  return std::exchange(selector_highlight_color, value);
+}

@@ -22,49 +22,24 @@
 #include "toolkit/menu.h"
 #include "toolkit/window.h"
 #include "tests/support/run_error_of.h"
+#include "tests/support/temp_drive.h"
 
 namespace book_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+// One row of the screen, as CP437 bytes.
+inline std::string row_text(int row) { return screen_text(1, row, 80); }
 
-inline void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-inline std::string chars_at(int column, int row, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += static_cast<char>(screen_cell(column + i, row).character);
-  return text;
-}
-
-inline std::string row_text(int row) { return chars_at(1, row, 80); }
-
-// Drive C: is a fresh temporary directory and the working directory; A:, B:, E: absent; palette
-// 1, an empty book, an empty input script.
+// Drive C: (and D:) on a fresh temporary directory and the working directory, A:, B:, E: absent,
+// the printer port LPT1 a file there; palette 1, an empty book, an empty input script.
 class BookScreenTest : public ::testing::Test {
  protected:
-  fs::path c_root, saved_cwd;
+  TempDrive drive;
+  const fs::path c_root = drive.dir;
 
   void SetUp() override {
-    saved_cwd = fs::current_path();
-    char name[] = "/tmp/shell-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    c_root = fs::canonical(name);
-    setenv("VUREDE_DRIVE_C", c_root.c_str(), 1);
-    setenv("VUREDE_DRIVE_D", c_root.c_str(), 1);
-    for (const char* absent : {"VUREDE_DRIVE_A", "VUREDE_DRIVE_B", "VUREDE_DRIVE_E"})
-      unsetenv(absent);
     setenv("VUREDE_LPT1", (c_root / "lpt1.out").c_str(), 1);
-    fs::current_path(c_root);
-    dosfs_init();
     input_script_clear();
     clear_region_stack();
     mono_display = 0;
@@ -81,9 +56,6 @@ class BookScreenTest : public ::testing::Test {
     file_close_all();
     input_script_clear();
     clear_region_stack();
-    fs::current_path(saved_cwd);
-    std::error_code ignored;
-    fs::remove_all(c_root, ignored);
     book = AppointmentBook{};
   }
 

@@ -62,7 +62,7 @@ TEST_F(BookScreenTest, SaveTwiceKeepsTheFirstAsBackup) {
   input_script_keys({"p", "l", "a", "n", key_return});
   save_dialog();
   EXPECT_EQ(book.data_file_name, "plan");
-  EXPECT_EQ(book_test::read_file(c_root / "plan.dat"), record_line);
+  EXPECT_EQ(read_bytes(c_root / "plan.dat"), record_line);
   EXPECT_FALSE(fs::exists(c_root / "plan.bak"));
   EXPECT_NE(
       book_test::row_text(25).find(std::string(12, ' ') + "C:\\plan.dat" + std::string(12, ' ')),
@@ -70,8 +70,8 @@ TEST_F(BookScreenTest, SaveTwiceKeepsTheFirstAsBackup) {
   add_record("06", "12", "Friseur");
   input_script_keys({key_return});
   save_dialog();
-  EXPECT_EQ(book_test::read_file(c_root / "plan.bak"), record_line);
-  EXPECT_EQ(book_test::read_file(c_root / "plan.dat").size(), 2 * record_line.size() - 1);
+  EXPECT_EQ(read_bytes(c_root / "plan.bak"), record_line);
+  EXPECT_EQ(read_bytes(c_root / "plan.dat").size(), 2 * record_line.size() - 1);
 }
 
 TEST_F(BookScreenTest, SaveEscKeepsTheTypedNameAndWritesNothing) {
@@ -134,8 +134,8 @@ TEST_F(BookScreenTest, PathDialogShowsDriveAndDirectory) {
 
 TEST_F(BookScreenTest, DirectoryListingCountsEntriesShowsFiles) {
   fs::create_directories(c_root / "daten" / "sub");
-  book_test::write_file(c_root / "daten" / "a.dat", "");
-  book_test::write_file(c_root / "daten" / "b.txt", "");
+  write_bytes(c_root / "daten" / "a.dat", "");
+  write_bytes(c_root / "daten" / "b.txt", "");
   book.data_path = "C:\\DATEN";
   input_script_keys({key_return});
   EXPECT_THROW(directory_dialog(), InputExhausted);
@@ -144,16 +144,16 @@ TEST_F(BookScreenTest, DirectoryListingCountsEntriesShowsFiles) {
   EXPECT_NE(book_test::row_text(25).find(" Anzahl der Dateien :  5 "), std::string::npos)
       << book_test::row_text(25);
   std::multiset<std::string> shown;
-  for (int column : {1, 17, 33, 49, 65}) shown.insert(book_test::chars_at(column, 5, 12));
+  for (int column : {1, 17, 33, 49, 65}) shown.insert(screen_text(column, 5, 12));
   EXPECT_EQ(shown, (std::multiset<std::string>{"A.DAT       ", "B.TXT       ", std::string(12, ' '),
                                                std::string(12, ' '), std::string(12, ' ')}));
-  EXPECT_EQ(book_test::chars_at(1, 6, 12), std::string(12, '\xB2'));
+  EXPECT_EQ(screen_text(1, 6, 12), std::string(12, '\xB2'));
   EXPECT_TRUE(screen_shows(" Bitte eine Taste ! "));
 }
 
 TEST_F(BookScreenTest, DirectoryListingMaskAndEsc) {
-  book_test::write_file(c_root / "a.dat", "");
-  book_test::write_file(c_root / "b.txt", "");
+  write_bytes(c_root / "a.dat", "");
+  write_bytes(c_root / "b.txt", "");
   input_script_keys({key_esc});
   directory_dialog();
   EXPECT_EQ(input_script_remaining(), 0u);
@@ -166,7 +166,7 @@ TEST_F(BookScreenTest, DirectoryListingMaskAndEsc) {
   EXPECT_THROW(directory_dialog(), InputExhausted);
   EXPECT_NE(book_test::row_text(25).find(" Anzahl der Dateien :  1 "), std::string::npos)
       << book_test::row_text(25);
-  EXPECT_EQ(book_test::chars_at(1, 5, 12), "B.TXT       ");
+  EXPECT_EQ(screen_text(1, 5, 12), "B.TXT       ");
 }
 
 TEST_F(BookScreenTest, DriveChoice) {
@@ -203,7 +203,7 @@ TEST_F(BookScreenTest, ClearAsksFirst) {
 }
 
 TEST_F(BookScreenTest, LoadEscChangesNothing) {
-  book_test::write_file(c_root / "plan.dat", record_line);
+  write_bytes(c_root / "plan.dat", record_line);
   add_record("01", "01", "Neujahr");
   book.data_file_name = "alt";
   input_script_keys({key_esc});
@@ -214,7 +214,7 @@ TEST_F(BookScreenTest, LoadEscChangesNothing) {
 
 TEST_F(BookScreenTest, LoadAppendsAndTakesTheName) {
   fs::create_directories(c_root / "daten");
-  book_test::write_file(c_root / "daten" / "plan.dat", record_line);
+  write_bytes(c_root / "daten" / "plan.dat", record_line);
   book.data_path = "C:\\DATEN";
   add_record("01", "01", "Neujahr");
   // TAB and a full path in the selector's entry box pick the file.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "book/book.h"
+#include "book/tests/record_scripts.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "toolkit/colors.h"
@@ -16,42 +17,7 @@
 
 namespace {
 
-using Keys = std::vector<std::string>;
-
-AppointmentRecord make_record(const std::string& day, const std::string& month,
-                              const std::string& entry1) {
-  AppointmentRecord record;
-  record.day = day;
-  record.month = month;
-  record.entry1 = entry1;
-  return record;
-}
-
-void fill_book(const std::vector<AppointmentRecord>& records) {
-  book.record_count = 0;
-  for (const auto& record : records)
-    book.records[static_cast<size_t>(++book.record_count)] = record;
-}
-
-std::string screen_text(int column, int row, int length) {
-  std::string text;
-  for (int i = 0; i < length; ++i)
-    text.push_back(static_cast<char>(screen_cell(column + i, row).character));
-  return text;
-}
-
-// Each key of a text as its own key text.
-Keys typed(const std::string& text) {
-  Keys keys;
-  for (char c : text) keys.emplace_back(1, c);
-  return keys;
-}
-
-Keys join(std::initializer_list<Keys> parts) {
-  Keys all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using namespace record_scripts;
 
 class DayMonthSearch : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/window.h"
+#include "tests/support/temp_drive.h"
 
 namespace fs = std::filesystem;
 
@@ -26,19 +27,15 @@ const std::string E = "\x1b";
 
 class PrinterTest : public ::testing::Test {
  protected:
-  fs::path dir;
+  TempDrive drive;
+  const fs::path dir = drive.dir;
   fs::path port_file;
   int settings[printer_setting_count + 1] = {};
 
   void SetUp() override {
-    char name[] = "/tmp/printer-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
     port_file = dir / "lpt1.out";
     setenv("VUREDE_LPT1", port_file.c_str(), 1);
     setenv("VUREDE_LPT2", (dir / "lpt2.out").c_str(), 1);
-    setenv("VUREDE_DRIVE_C", dir.c_str(), 1);
-    dosfs_init();
     input_script_clear();
     clear_region_stack();
     apply_palette(1);
@@ -54,8 +51,6 @@ class PrinterTest : public ::testing::Test {
   void TearDown() override {
     file_close_all();
     input_script_clear();
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
   }
   // What reached the port once the channel is closed.
   std::string sent() {

@@ -61,7 +61,7 @@ TEST(ErrorDescription, PhoneNumberComesFromTheBuild) {
 
 TEST_F(BookScreenTest, ErrorScreenShowsNumberAndDescriptionThenClearsEverything) {
   // A command that failed with a file open and rectangles saved.
-  book_test::write_file(c_root / "x.dat", "\"01\"");
+  write_bytes(c_root / "x.dat", "\"01\"");
   file_open_input("C:\\X.DAT");
   save_region(1, 1, 10, 10);
   save_region(5, 5, 10, 10);
@@ -72,9 +72,9 @@ TEST_F(BookScreenTest, ErrorScreenShowsNumberAndDescriptionThenClearsEverything)
   EXPECT_THROW(handle_error(71), InputExhausted);
   EXPECT_FALSE(file_is_open());
   EXPECT_EQ(region_stack_depth(), 1) << "only the message box's own rectangle";
-  EXPECT_EQ(book_test::chars_at(20, 7, 41), cp437(" Achtung -->   F E H L E R   <-- Achtung "));
+  EXPECT_EQ(screen_text(20, 7, 41), cp437(" Achtung -->   F E H L E R   <-- Achtung "));
   EXPECT_EQ(screen_cell(20, 7).attribute, colors[role_error_messages]);
-  EXPECT_EQ(book_test::chars_at(31, 9, 19), cp437(" Fehlernummer :  71"));
+  EXPECT_EQ(screen_text(31, 9, 19), cp437(" Fehlernummer :  71"));
   EXPECT_EQ(screen_cell(31, 9).attribute, colors[role_error_messages]);
   const std::string description = cp437(" Diskette einlegen oder Klappe geöffnet ! ");
   EXPECT_NE(book_test::row_text(16).find(description), std::string::npos)

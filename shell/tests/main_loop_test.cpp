@@ -103,13 +103,12 @@ TEST_F(BookScreenTest, MainScreenShowsTheInformationWindowOfAnEmptyBook) {
       {22, " Dateiname: ", "termine"},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(book_test::chars_at(31, r.row, 24), r.label + pad_right(r.value, 12))
-        << "row " << r.row;
+    EXPECT_EQ(screen_text(31, r.row, 24), r.label + pad_right(r.value, 12)) << "row " << r.row;
     EXPECT_EQ(screen_cell(31, r.row).attribute, colors[role_window_inside]) << "row " << r.row;
   }
-  EXPECT_EQ(book_test::chars_at(31, 15, 12), " Uhrzeit  : ");
-  EXPECT_EQ(book_test::chars_at(43, 15, 8), book_test::chars_at(43, 19, 8));
-  EXPECT_EQ(book_test::chars_at(45, 15, 1), ":");
+  EXPECT_EQ(screen_text(31, 15, 12), " Uhrzeit  : ");
+  EXPECT_EQ(screen_text(43, 15, 8), screen_text(43, 19, 8));
+  EXPECT_EQ(screen_text(45, 15, 1), ":");
   EXPECT_NE(book_test::row_text(14).find(" Programm - Info "), std::string::npos);
   EXPECT_EQ(screen_cell(28, 14).character, static_cast<unsigned char>(cp437("╔")[0]));
   EXPECT_EQ(book_test::row_text(25).find("Steuerung mit der Maus, l.Taste = return"), 1u);
@@ -121,8 +120,8 @@ TEST_F(BookScreenTest, MainScreenShowsTheInformationWindowOfAnEmptyBook) {
 TEST_F(BookScreenTest, InformationWindowFollowsTheBook) {
   for (int i = 0; i < 12; ++i) add_record("01", "02", "x");
   draw_main_screen();
-  EXPECT_EQ(book_test::chars_at(43, 17, 12), " 366 - 12   ");
-  EXPECT_EQ(book_test::chars_at(43, 18, 12), " 354        ");
+  EXPECT_EQ(screen_text(43, 17, 12), " 366 - 12   ");
+  EXPECT_EQ(screen_text(43, 18, 12), " 354        ");
 }
 
 TEST_F(BookScreenTest, KeysOfTheMainMenuReachTheirCommands) {

@@ -66,7 +66,7 @@ TEST_F(BookScreenTest, EndingWithAndWithoutPrinterReset) {
     if (c.bytes == "none") {
       EXPECT_FALSE(book_test::fs::exists(c_root / "lpt1.out")) << c.what;
     } else {
-      EXPECT_EQ(book_test::read_file(c_root / "lpt1.out"), c.bytes) << c.what;
+      EXPECT_EQ(read_bytes(c_root / "lpt1.out"), c.bytes) << c.what;
     }
   }
 }
@@ -98,7 +98,7 @@ TEST_F(BookScreenTest, SaveAtTheEndWritesTheDataFile) {
   // Programmende, save it, RETURN on the preset name, the closing key.
   input_script_keys({"p", "a", key_return, "x"});
   EXPECT_EXIT(end_program(), ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(book_test::read_file(c_root / "plan.dat"),
+  EXPECT_EQ(read_bytes(c_root / "plan.dat"),
             "\"05\",\"12\",\"Zahnarzt\",\"\",\"\",\"\"\r\n\"\"\r\n");
 }
 

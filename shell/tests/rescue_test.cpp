@@ -24,7 +24,7 @@ TEST_F(BookScreenTest, RescueFileGoesBesideTheDataFile) {
   book.book_modified = 1;
   EXPECT_EQ(rescue_file_path(), "C:\\DATEN\\termine.sav");
   EXPECT_EQ(write_rescue_file(), (c_root / "daten" / "termine.sav").string());
-  EXPECT_EQ(book_test::read_file(c_root / "daten" / "termine.sav"),
+  EXPECT_EQ(read_bytes(c_root / "daten" / "termine.sav"),
             "\"01\",\"01\",\"Neujahr\",\"\",\"\",\"\"\r\n\"\"\r\n");
   EXPECT_FALSE(book_test::fs::exists(c_root / "daten" / "termine.sav.tmp"));
 }

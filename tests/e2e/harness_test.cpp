@@ -18,6 +18,17 @@ PtyHandle run_shell(const std::string& script, std::vector<std::string> env = {}
   return PtyHandle{pty_start(options)};
 }
 
+// A character whose UTF-8 bytes come in two reads is still one character (the clock's large
+// digits are long runs of three-byte blocks, and a busy machine cuts its writes anywhere).
+TEST(PtyHarness, ACharacterSplitBetweenTwoReadsStaysWhole) {
+  PtyHandle shell = run_shell(
+      "printf 'A\\342\\226'; sleep 0.3; printf '\\210B\\342'; sleep 0.3; "
+      "printf '\\226\\210'; read x");
+  ASSERT_TRUE(shell);
+  PtyScreen& s = *shell;
+  ASSERT_TRUE(pty_wait_text(s, cp437("A█B█"))) << pty_screen_dump(s);
+}
+
 TEST(PtyHarness, ReadsCharactersColoursAndCursorBack) {
   // 24-bit blue on light grey, the 16-colour bright white on bright blue, a 256-colour cell and
   // the CP437 glyphs of the control range and the frames.

@@ -177,6 +177,18 @@ TEST_F(InfoTest, NoMouseNoSettingsAndAClick) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// An empty settings file, or one that ends before its twelfth number, gives palette 1 as a
+// missing one does, never black on black.
+TEST_F(InfoTest, AnEmptyOrShortSettingsFileGivesTheStandardColours) {
+  for (const char* contents : {"", "30\r\n31\r\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(contents)));
+    std::ofstream(base / "term.prt", std::ios::binary | std::ios::trunc) << contents;
+    launch(base);
+    EXPECT_EQ(pty_cell(*screen, 4, 4).attribute(), 0x1F);
+    expect_ends_on_key(" ");
+  }
+}
+
 // A monochrome display reads as the Hercules card.
 TEST_F(InfoTest, MonochromeIsTheHerculesCard) {
   launch(base, {"NO_COLOR=1"});

@@ -216,7 +216,7 @@ TEST_F(VuredeTest, EveryItemOfTheMenusReachesItsCommand) {
       {{"D", "n"}, "Notizkalender in Kurzform", {"Esc"}},
       {{"D", "w"}, "Wochentag ermitteln", {"Esc", "Esc"}},
       {{"D", "e"}, "Ewiger Kalender", {"Esc", "Esc"}},
-      {{"D", "u"}, "", {}},  // Uhr: not built in yet
+      {{"D", "u"}, " Uhrzeit : ", {"Esc"}},
       {{"D", "d"}, " Keine Daten vorhanden ! ", {"x"}},
       {{"P", "Return"}, "", {}},  // Speichern Parameter: writes term.prt
       {{"P", "l"}, "", {}},       // Laden Parameter: reads it back

@@ -48,6 +48,7 @@ struct PtyScreen {
   int mouse = 0;
   std::string log;
   std::string initial_settings;
+  std::string incomplete;  // the start of a UTF-8 sequence whose rest has not been read yet
   bool follow_resize_requests = true;
   std::size_t scanned_for_resize = 0;  // the log up to here is searched for resize requests
   std::vector<std::string> resize_requests;
@@ -216,9 +217,25 @@ void take_resize_requests(PtyScreen& s) {
   }
 }
 
+// The length of `bytes` without a UTF-8 sequence cut off at its end.
+size_t complete_utf8_length(const std::string& bytes) {
+  for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return needed > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
+}
+
+// libvterm decodes each write on its own, so a UTF-8 sequence split between two reads would
+// show as replacement characters: the cut-off start waits for the next read.
 void feed(PtyScreen& s, const char* bytes, size_t length) {
   s.log.append(bytes, length);
-  vterm_input_write(s.vt, bytes, length);
+  s.incomplete.append(bytes, length);
+  const size_t complete = complete_utf8_length(s.incomplete);
+  vterm_input_write(s.vt, s.incomplete.data(), complete);
+  s.incomplete.erase(0, complete);
   take_resize_requests(s);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include <unistd.h>
@@ -15,15 +16,26 @@
 #include "platform/dosfs.h"
 #include "platform/screen.h"
 
+// A scratch directory for one test, removed with all it holds: drive C: is `dir` (the scratch
+// directory itself, or a folder `c_folder` made in it), and the working directory; drive D: is
+// `d_folder` of the scratch directory (not made here), or C:'s directory when none is given;
+// A:, B: and E: are absent. The drive table is read at the start.
 struct TempDrive {
+  std::filesystem::path base;
   std::filesystem::path dir;
   std::filesystem::path previous;
 
-  TempDrive() {
+  explicit TempDrive(const std::string& c_folder = "", const std::string& d_folder = "") {
     previous = std::filesystem::current_path();
     std::string pattern = (std::filesystem::temp_directory_path() / "vurede-test-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    base = std::filesystem::canonical(pattern);
+    dir = c_folder.empty() ? base : base / c_folder;
+    std::filesystem::create_directories(dir);
     setenv("VUREDE_DRIVE_C", dir.c_str(), 1);
+    setenv("VUREDE_DRIVE_D", (d_folder.empty() ? dir : base / d_folder).c_str(), 1);
+    for (const char* absent : {"VUREDE_DRIVE_A", "VUREDE_DRIVE_B", "VUREDE_DRIVE_E"})
+      unsetenv(absent);
     std::filesystem::current_path(dir);
     dosfs_init();
   }
@@ -31,14 +43,14 @@ struct TempDrive {
     file_close_all();
     std::filesystem::current_path(previous);
     std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    std::filesystem::remove_all(base, ignored);
   }
   TempDrive(const TempDrive&) = delete;
   TempDrive& operator=(const TempDrive&) = delete;
 
   std::filesystem::path host(const std::string& name) const { return dir / name; }
 
-  // The names of the files in the scratch directory.
+  // The names of the files in drive C:'s directory.
   std::set<std::string> names() const {
     std::set<std::string> out;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -12,6 +12,7 @@
 
 #include "platform/dosfs.h"
 #include "platform/run_error.h"
+#include "tests/support/temp_drive.h"
 #include "toolkit/tests/dialog_test_support.h"
 #include "toolkit/text.h"
 
@@ -25,17 +26,13 @@ using namespace dialog_test;
 // test.dat, vurede.dat and readme.txt; the program stands in C:\.
 class SelectorTest : public DialogTest {
  protected:
-  fs::path base, c_root, saved_cwd;
+  TempDrive drive{"c", "d"};  // D: configured, but not there
+  const fs::path base = drive.base, c_root = drive.dir;
 
   static void touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
   void SetUp() override {
     DialogTest::SetUp();
-    saved_cwd = fs::current_path();
-    char name[] = "/tmp/selector-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    base = fs::canonical(name);
-    c_root = base / "c";
     const fs::path daten = c_root / "Daten";
     fs::create_directories(daten / "Archiv");
     fs::create_directories(daten / "Briefe");
@@ -45,20 +42,7 @@ class SelectorTest : public DialogTest {
     touch(daten / "Tools" / "x.dat");
     for (const char* file : {"termine.dat", "test.dat", "vurede.dat", "readme.txt"})
       touch(daten / file);
-    setenv("VUREDE_DRIVE_C", c_root.c_str(), 1);
-    setenv("VUREDE_DRIVE_D", (base / "d").c_str(), 1);  // configured, but not there
-    unsetenv("VUREDE_DRIVE_A");
-    unsetenv("VUREDE_DRIVE_B");
-    unsetenv("VUREDE_DRIVE_E");
-    fs::current_path(c_root);
     dosfs_init();
-  }
-
-  void TearDown() override {
-    fs::current_path(saved_cwd);
-    std::error_code ignored;
-    fs::remove_all(base, ignored);
-    DialogTest::TearDown();
   }
 };
 

@@ -1,0 +1,52 @@
+// File number 1: one file at a time, on a DOS path of the drives (dosfs.h) or a printer port.
+// Every failure is a run-time error (run_error.h). State: the one open channel.
+#pragma once
+
+#include <string>
+
+// File number 1: one file at a time. Opening any file closes all files first.
+void file_open_input(const std::string& dos_path);
+// Opens for writing into a new file beside the target; file_commit() flushes it to the disk and
+// only then lets it take the target's place. file_close_all() without a commit throws the new
+// file away and leaves the target as it was.
+void file_open_output(const std::string& dos_path);
+void file_commit();
+// Writes out what the new file holds so far and forces it to the disk, without letting it take
+// the target's place yet: a full disk shows here, before anything old is touched.
+void file_flush();
+// Opens for appending bytes (a printer destination that is a file, for instance).
+void file_open_append(const std::string& host_path);
+void file_close_all();
+bool file_is_open();
+
+// Whether the input file has nothing left but blanks and line ends.
+bool file_at_end();
+// The next item of the input file: commas and line ends separate items; an item that begins with
+// a double quote (after blanks) runs to the next double quote and the rest up to the separator
+// is ignored. Leading blanks and line ends are passed over; a bare LF ends a line like CR LF;
+// bytes pass unchanged. Reading past the end is error 62; an item above 32767 bytes, error 14.
+// Reading or writing with no file open is error 52, in the wrong direction 54.
+std::string file_read_item();
+
+// Output of the open file: a quoted text, a number in plain digits, a comma, CR LF, raw bytes.
+void file_write_quoted(const std::string& text);
+void file_write_number(long number);
+void file_write_comma();
+void file_write_line_end();
+void file_write_bytes(const std::string& bytes);
+
+// Opens a printer port (LPT1:, LPT2:, LPT3: or PRN, any case, colon optional) as file number 1;
+// its destination is VUREDE_LPTn (a file or device path to append to, or "|command"), by default
+// lpt1.prn ... in the working directory. Another name is error 68, a destination that cannot be
+// opened 57, a command that ends while bytes are still written 25. Bytes go out unchanged, but
+// for "text:FILE" and "text|command", which receive the printout as UTF-8 text.
+void file_open_printer(const std::string& port);
+// Whether file number 1 is open on printer `port`; a name that is none is error 68 while a
+// printer is open.
+bool file_printer_open(const std::string& port);
+
+// The end of a printout on the printer channel: a file destination is forced to its disk (a
+// device that cannot be forced is left as it is), and a command is given the end of its input
+// and waited for, since only then does it print (lp) or fail. A fault is its run-time error: the
+// file's own, 25 for a command that failed; the channel is closed after a command.
+void file_finish_printer();

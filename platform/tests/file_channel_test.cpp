@@ -1,0 +1,229 @@
+// File number 1 and the printer ports: the item reader, the writer that stages beside its target,
+// and the destinations of the ports, on a temporary drive.
+#include "platform/file_channel.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+#include "platform/dosfs.h"
+#include "platform/run_error.h"
+#include "tests/support/run_error_of.h"
+#include "tests/support/temp_drive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_file(const fs::path& path, const std::string& bytes) { write_bytes(path, bytes); }
+std::string read_file(const fs::path& path) { return read_bytes(path); }
+
+}  // namespace
+
+namespace {
+
+// Drive C: on a fresh temporary directory, holding Daten\VUREDE.DAT.
+class ChannelTest : public ::testing::Test {
+ protected:
+  TempDrive drive{"c"};
+  const fs::path base = drive.base, c_root = drive.dir;
+
+  void SetUp() override {
+    fs::create_directories(c_root / "Daten");
+    write_file(c_root / "Daten" / "vurede.dat", "\"01\"");
+  }
+};
+
+// Every item of a file until the reader reports the end, then the error of one more read.
+struct Items {
+  std::vector<std::string> items;
+  int error_after = 0;
+};
+
+Items read_all(const std::string& dos_path) {
+  Items result;
+  file_open_input(dos_path);
+  while (!file_at_end()) result.items.push_back(file_read_item());
+  result.error_after = error_of([] { file_read_item(); });
+  file_close_all();
+  return result;
+}
+
+TEST_F(ChannelTest, ItemReaderTakesItemsAcrossLines) {
+  const std::string q = "\"";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"record of the data file",
+       q + "05" + q + "," + q + "12" + q + "," + q + "Zahnarzt, 10 Uhr" + q + "," + q + q + "," +
+           q + q + "," + q + q + "\r\n" + q + q + "\r\n",
+       {"05", "12", "Zahnarzt, 10 Uhr", "", "", "", ""}},
+      {"LF line ends", "\"a\",\"b\"\n\"c\"\n", {"a", "b", "c"}},
+      {"unquoted items", "  abc , def\r\n12\r\n-3", {"abc ", "def", "12", "-3"}},
+      {"junk after the closing quote", "\"ab\"xy z,\"c\"", {"ab", "c"}},
+      {"empty items between commas", "a,,b,", {"a", "", "b"}},
+      {"quote holds line ends", "\"one\r\ntwo\",x", {"one\r\ntwo", "x"}},
+      {"unterminated quote", "\"abc", {"abc"}},
+      {"binary bytes pass",
+       std::string("\"\x00\xff\x84\x1a\"", 6) + ",\x01\x02",
+       {std::string("\x00\xff\x84\x1a", 4), "\x01\x02"}},
+      {"CP437 text", cp437("\"Übergabe Börse\",\"ß\"\r\n"), {cp437("Übergabe Börse"), cp437("ß")}},
+      {"blanks and line ends only", "  \r\n\r\n  ", {}},
+      {"empty file", "", {}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    write_file(c_root / "items.dat", test.bytes);
+    const Items got = read_all("C:\\ITEMS.DAT");
+    EXPECT_EQ(got.items, test.items);
+    EXPECT_EQ(got.error_after, 62);
+  }
+
+  // A line of a megabyte is refused as too large for text memory, quoted or not.
+  for (const std::string& start : {std::string("\""), std::string("x")}) {
+    write_file(c_root / "big.dat", start + std::string(1 << 20, 'x') + "\r\n");
+    file_open_input("C:\\BIG.DAT");
+    EXPECT_EQ(error_of([] { file_read_item(); }), 14);
+    file_close_all();
+  }
+  // The largest item that fits.
+  write_file(c_root / "big.dat", std::string(32767, 'y') + ",z");
+  EXPECT_EQ(read_all("C:\\BIG.DAT").items,
+            (std::vector<std::string>{std::string(32767, 'y'), "z"}));
+
+  // Opening another file closes the first.
+  write_file(c_root / "items.dat", "a,b");
+  file_open_input("C:\\ITEMS.DAT");
+  EXPECT_EQ(file_read_item(), "a");
+  file_open_input("C:\\ITEMS.DAT");
+  EXPECT_EQ(file_read_item(), "a");
+  EXPECT_EQ(error_of([] { file_write_comma(); }), 54);
+  file_close_all();
+  EXPECT_FALSE(file_is_open());
+}
+
+// The files of a directory whose names begin with "." (where a half-written file would be).
+std::vector<std::string> hidden_files(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string()[0] == '.') out.push_back(e.path().filename());
+  return out;
+}
+
+TEST_F(ChannelTest, WriterStagesBesideTheTarget) {
+  const fs::path target = c_root / "Daten" / "vurede.dat";
+  auto write_record = [] {
+    file_write_quoted("05");
+    file_write_comma();
+    file_write_quoted("Zahnarzt, 10 Uhr");
+    file_write_comma();
+    file_write_number(-12);
+    file_write_line_end();
+    file_write_bytes(std::string("\x1b@\x00", 3));
+  };
+  const std::string expected = std::string("\"05\",\"Zahnarzt, 10 Uhr\",-12\r\n\x1b@\x00", 32);
+
+  // Without a commit the target stays as it was and no new file is left behind.
+  file_open_output("C:\\DATEN\\VUREDE.DAT");
+  write_record();
+  EXPECT_EQ(read_file(target), "\"01\"");
+  file_close_all();
+  EXPECT_EQ(read_file(target), "\"01\"");
+  EXPECT_TRUE(hidden_files(target.parent_path()).empty());
+
+  // Opening another file before the commit throws the new text away too.
+  file_open_output("C:\\DATEN\\VUREDE.DAT");
+  write_record();
+  file_open_input("C:\\DATEN\\VUREDE.DAT");
+  file_close_all();
+  EXPECT_EQ(read_file(target), "\"01\"");
+  EXPECT_TRUE(hidden_files(target.parent_path()).empty());
+
+  // With the commit the target holds exactly the bytes written.
+  chmod(target.c_str(), 0640);
+  file_open_output("c:\\daten\\Vurede.Dat");
+  write_record();
+  file_commit();
+  EXPECT_FALSE(file_is_open());
+  EXPECT_EQ(read_file(target), expected);
+  EXPECT_TRUE(hidden_files(target.parent_path()).empty());
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // A new file is created in lower case; a large text goes through in blocks.
+  file_open_output("C:\\DATEN\\NEU.DAT");
+  const std::string block(200000, 'x');
+  file_write_bytes(block);
+  file_commit();
+  EXPECT_EQ(read_file(c_root / "Daten" / "neu.dat"), block);
+
+  EXPECT_EQ(error_of([] { file_commit(); }), 52);
+}
+
+class PrinterTest : public ChannelTest {
+ protected:
+  void TearDown() override {
+    unsetenv("VUREDE_LPT1");
+    unsetenv("VUREDE_LPT2");
+    unsetenv("VUREDE_LPT3");
+  }
+};
+
+TEST_F(PrinterTest, PortsReachTheirDestinations) {
+  const std::string bytes = std::string("\x1b@\r\n\x84\x00\xff\n", 8);
+  // A file destination is appended to.
+  const fs::path file = base / "printer.out";
+  write_file(file, "before|");
+  setenv("VUREDE_LPT1", file.c_str(), 1);
+  for (const char* port : {"LPT1:", "prn", "lpt1"}) {
+    file_open_printer(port);
+    file_write_bytes(bytes);
+    file_close_all();
+  }
+  EXPECT_EQ(read_file(file), "before|" + bytes + bytes + bytes);
+
+  // A command receives the bytes on its standard input.
+  const fs::path piped = base / "piped.out";
+  setenv("VUREDE_LPT2", ("|cat >" + piped.string()).c_str(), 1);
+  file_open_printer("Lpt2:");
+  file_write_bytes(bytes);
+  file_write_line_end();
+  file_close_all();
+  EXPECT_EQ(read_file(piped), bytes + "\r\n");
+
+  // Unset: lpt3.prn in the working directory.
+  file_open_printer("LPT3");
+  file_write_bytes("x");
+  file_close_all();
+  EXPECT_EQ(read_file(c_root / "lpt3.prn"), "x");
+
+  // A command that ends before the bytes are written.
+  setenv("VUREDE_LPT2", "|true", 1);
+  file_open_printer("LPT2");
+  EXPECT_EQ(error_of([] { file_write_bytes(std::string(1 << 20, 'x')); }), 25);
+  file_close_all();
+
+  const struct {
+    const char* port;
+    int error;
+  } refused[] = {{"LPT4", 68}, {"COM1:", 68}, {"", 68}, {"LPT1::", 68}, {"C:\\X.DAT", 68}};
+  for (const auto& test : refused) {
+    SCOPED_TRACE(test.port);
+    EXPECT_EQ(error_of([&] { file_open_printer(test.port); }), test.error);
+  }
+  setenv("VUREDE_LPT1", (base / "no" / "such" / "dir").c_str(), 1);
+  EXPECT_EQ(error_of([] { file_open_printer("LPT1"); }), 57);
+  EXPECT_FALSE(file_is_open());
+}
+
+}  // namespace
