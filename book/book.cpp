@@ -3,12 +3,16 @@
 // State: `book` itself; file number 1 is used only while a data file is read or written.
 #include "book/book.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
+#include "platform/terminal.h"
 #include "toolkit/header_box.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
@@ -67,10 +71,55 @@ bool valid_data_file_name(const std::string& name) {
   return dosfs_valid_name(name + ".dat");
 }
 
+// How each data file looked when this program last loaded or saved it, by its host file.
+std::map<std::string, DosFileStamp> known_stamps;
+
+// Asks before a save replaces a file that another program changed meanwhile; " Nein " first, so
+// that RETURN and ESC keep the other program's work.
+bool confirm_replacing_changed() {
+  static const std::string notice =
+      cp437(" Die Datei wurde seit dem Laden oder Speichern von außen geändert ! ");
+  static const std::string title = cp437(" { Datei inzwischen verändert ! } ");
+  static const std::vector<std::string> items = {cp437(" Nein, Datei nicht überschreiben    "),
+                                                 cp437(" Ja,   Datei trotzdem überschreiben ")};
+  show_status_line(25, notice);
+  int choice = 0;
+  choice_box(20, 10, choice, title, items, 2, colors[role_menu_frame], colors[role_input_window],
+             1);
+  return choice == 2;
+}
+
+}  // namespace
+
+std::vector<std::string> settled_staging_lines(const std::vector<StagingFile>& settled) {
+  std::vector<std::string> lines = {cp437(" Reste abgebrochener Speichervorgänge : ")};
+  for (const StagingFile& file : settled) {
+    const std::string name = file.host_path.substr(file.host_path.rfind('/') + 1);
+    if (file.whole)
+      lines.push_back(cp437(" " + name + " vollständig, aufbewahrt als " +
+                            dos_upper(file.kept_as.substr(file.kept_as.rfind('/') + 1)) + " "));
+    else
+      lines.push_back(cp437(" " + name + " unvollständig, gelöscht "));
+    if (lines.size() > 5) break;
+  }
+  return lines;
+}
+
+namespace {
+
+// Says which staging files of killed saves were removed and which kept, and why.
+void show_settled_staging(const std::vector<StagingFile>& settled) {
+  std::vector<std::string> lines = settled_staging_lines(settled);
+  lines.push_back(" Bitte eine Taste ! ");
+  message_box(" { Achtung } ", lines, static_cast<int>(lines.size()), 24);
+}
+
 }  // namespace
 
 void load_data_file(const std::string& file) {
   file_open_input(file);
+  DosFileStamp stamp;
+  if (dosfs_file_stamp(file, stamp)) known_stamps[stamp.real_path] = stamp;
   while (!file_at_end()) {
     const int number = book.record_count + 1;
     // Each record is read into a record of its own first: only a record that fits takes its
@@ -110,13 +159,29 @@ std::string record_file_lines(const AppointmentRecord& record) {
   return lines;
 }
 
-void save_data_file() {
+bool save_data_file() {
   // The name is checked before anything is deleted or renamed: a wildcard or a path here would
   // otherwise reach the ".bak" step.
   if (!valid_data_file_name(book.data_file_name)) raise_run_error(error_bad_file_name);
   const std::string stem = book.data_path + "\\" + book.data_file_name;
   const std::string target = stem + ".dat";
   const std::string backup = stem + ".bak";
+
+  // Another program (or this one in another window) replaced or changed the file since this
+  // one loaded or saved it: replacing it now would lose that work without a word.
+  DosFileStamp now;
+  if (dosfs_file_stamp(target, now)) {
+    const auto known = known_stamps.find(now.real_path);
+    if (known != known_stamps.end() && !(known->second == now) && !confirm_replacing_changed())
+      return false;
+  }
+  // Staging files of saves that were killed before their end are settled first.
+  std::vector<StagingFile> settled;
+  try {
+    settled = file_settle_staging(dosfs_host_path(book.data_path + "\\"));
+  } catch (const RunError&) {
+    // The directory cannot be reached: opening the target below reports why.
+  }
 
   draw_window(23, 14, static_cast<int>(target.size()) + 20, 3, " Speichern ! ",
               colors[role_window_frame], colors[role_window_inside], 2, 1);
@@ -135,20 +200,26 @@ void save_data_file() {
   // The new file is whole on the disk before the old ones are touched.
   file_flush();
 
-  // One backup generation: the old ".bak" goes, the old ".dat" becomes the ".bak". A missing
-  // file (first save of a name) and the other two harmless answers are not errors here.
+  // One backup generation: the old ".bak" goes, the old ".dat" becomes the ".bak" too (a second
+  // name for it, so the ".dat" stays), and the one rename of the commit replaces the ".dat": a
+  // whole ".dat", old or new, is on the disk at every moment. A missing file (first save of a
+  // name) and the other two harmless answers are not errors here.
   try {
     dosfs_delete(backup);
   } catch (const RunError& error) {
     if (!ignorable_backup_error(error.number)) throw;
   }
   try {
-    dosfs_rename(target, backup);
+    dosfs_keep_backup(target, backup);
   } catch (const RunError& error) {
     if (!ignorable_backup_error(error.number)) throw;
   }
   file_commit();
   file_close_all();
+  if (dosfs_file_stamp(target, now)) known_stamps[now.real_path] = now;
+  // Told on the screen; a program without one (the calendar import) settles them silently.
+  if (!settled.empty() && term_active()) show_settled_staging(settled);
+  return true;
 }
 
 void clear_book() {

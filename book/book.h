@@ -4,6 +4,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "platform/file_channel.h"
 
 struct AppointmentRecord {
   std::string day;    // "05"
@@ -50,9 +53,15 @@ std::string record_file_lines(const AppointmentRecord& record);
 
 // Appends the records of data file `file` (a full DOS path) to the book.
 void load_data_file(const std::string& file);
-// Writes the whole book to data_path\data_file_name.dat, the old file becoming the ".bak".
-void save_data_file();
+// Writes the whole book to data_path\data_file_name.dat, the old file becoming the ".bak"; a
+// whole ".dat", old or new, stands on the disk at every moment. When that file was changed by
+// another program since this one loaded or saved it, asks first; false when the user declines
+// (nothing is written then).
+bool save_data_file();
 void clear_book();
+// The lines that name the staging files of killed saves that were settled: which were removed
+// (never whole) and which kept, under which name (whole, their data never reached the target).
+std::vector<std::string> settled_staging_lines(const std::vector<StagingFile>& settled);
 void remove_record(int n);
 void show_memory_full();
 // The number of marked records, which the browser and the lists check before they work on them;

@@ -41,7 +41,7 @@ const std::string& path_chars() {
   return chars;
 }
 
-void save_dialog() {
+bool save_dialog() {
   static const std::string title = cp437(" Daten speichern : ");
   static const std::vector<std::string> hints = {
       cp437(" Dateinamen eingeben, max. acht Zeichen ! "),
@@ -51,7 +51,7 @@ void save_dialog() {
     draw_header_box();
     show_no_data();
     fill_background(1, 25, colors[role_background]);
-    return;
+    return true;
   }
   draw_header_box();
   std::string last_key;
@@ -59,10 +59,10 @@ void save_dialog() {
   // A double quote is refused: DOS takes none in a name, and the settings file could not hold it.
   input_box(title, hints, 2, "Dateiname : ", book.data_file_name, 8, 8, path_chars(),
             key_esc + key_return, last_key, 18);
-  if (last_key == key_esc) return;
+  if (last_key == key_esc) return true;
   const std::string blanks(12, ' ');
   show_status_line(25, blanks + book.data_path + "\\" + book.data_file_name + ".dat" + blanks);
-  save_data_file();
+  return save_data_file();
 }
 
 void load_dialog() {

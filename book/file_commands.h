@@ -5,7 +5,8 @@
 #include <string>
 
 // Asks for the file name and saves the book to data_path\name.dat; an empty book is refused.
-void save_dialog();
+// False only when the user declined to replace a file that another program changed meanwhile.
+bool save_dialog();
 // Lets the user pick a data file and appends its records to the book.
 void load_dialog();
 // Lists the files matching a mask that the user may edit (F1 calls the help viewer).

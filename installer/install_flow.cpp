@@ -191,10 +191,10 @@ bool show_start_hint() {
   return true;
 }
 
-// Runs a program of the program directory by its path; a missing one is passed over, as the
-// command interpreter's message was.
-void run_in_program_directory(const std::string& name) {
-  child_run(dosfs_host_path(program_path()) + "/" + name, {});
+// Runs a program of the program directory by its path and gives its exit status; a missing one
+// (-1) is passed over, as the command interpreter's message was.
+int run_in_program_directory(const std::string& name) {
+  return child_run(dosfs_host_path(program_path()) + "/" + name, {});
 }
 
 // Step 19.
@@ -205,7 +205,9 @@ void unpack_and_start() {
                             "gestartet ! "));
   screen_set_cursor(3, 3);
   screen_show_cursor(false);
-  run_in_program_directory("termpack");
+  // An archive that is there but does not unpack (damaged, or the disk full) leaves no program
+  // to start: that goes to the error window rather than on to "Installation beendet".
+  if (run_in_program_directory("termpack") > 0) raise_run_error(error_disk_media);
   screen_set_cursor(1, 1);
   screen_show_cursor(false);
   screen_clear();

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/run_error.h"
+#include "platform/term_io.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -40,8 +41,11 @@ int child_run(const std::string& program, const std::vector<std::string>& args) 
   std::vector<std::string> arg_copy = args;
   std::vector<char*> argv = argument_vector(program, arg_copy);
 
-  // As system(3) does: the parent ignores the keyboard's interrupt and quit while the child
-  // runs (they are the child's), and keeps SIGCHLD blocked so no handler reaps the child first.
+  // As system(3) does: the keyboard's interrupt and quit are the child's while it runs, and
+  // SIGCHLD stays blocked so no handler reaps the child first. With the terminal taken, its
+  // handlers tell the keyboard's signals from those sent from outside (which end the program
+  // with its hang-up hook); without, the parent ignores both meanwhile.
+  const bool terminal = term_active();
   struct sigaction ignore = {}, old_int = {}, old_quit = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -50,8 +54,10 @@ int child_run(const std::string& program, const std::vector<std::string>& args) 
   sigaddset(&block, SIGCHLD);
 
   term_suspend();
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
+  if (!terminal) {
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+  }
   sigprocmask(SIG_BLOCK, &block, &old_mask);
 
   // A close-on-exec pipe carries the errno of a failed exec back, so that "cannot be started"
@@ -79,10 +85,18 @@ int child_run(const std::string& program, const std::vector<std::string>& args) 
     while (n < 0 && errno == EINTR);
     close(report[0]);
     int status = 0;
-    pid_t done;
-    do done = waitpid(pid, &status, 0);
-    while (done < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(sizeof error) && done == pid) {
+    bool done = true;
+    if (terminal) {
+      // Signals are served while the child runs: a SIGTERM then ends the program at once, with
+      // its hang-up hook, instead of waiting for the child.
+      term_wait_child(pid, -1, status, true);
+    } else {
+      pid_t waited;
+      do waited = waitpid(pid, &status, 0);
+      while (waited < 0 && errno == EINTR);
+      done = waited == pid;
+    }
+    if (n != static_cast<ssize_t>(sizeof error) && done) {
       if (WIFEXITED(status)) {
         result = WEXITSTATUS(status);
       } else if (WIFSIGNALED(status)) {
@@ -95,8 +109,10 @@ int child_run(const std::string& program, const std::vector<std::string>& args) 
   }
 
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
+  if (!terminal) {
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+  }
   term_resume();
   return result;
 }

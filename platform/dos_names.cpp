@@ -4,6 +4,7 @@
 #include "platform/dos_names.h"
 
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "platform/cp437.h"
@@ -101,7 +102,20 @@ std::string dos_alias_chars(const std::string& host_part) {
   return out;
 }
 
-std::vector<std::string> dos_short_names(const std::vector<std::string>& host_names) {
+namespace {
+
+// FNV-1a over the bytes of a host name: the number of its short name comes from the name itself,
+// not from its place in the listing.
+unsigned name_hash(const std::string& name) {
+  unsigned hash = 2166136261u;
+  for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+std::vector<std::string> dos_short_names(const std::vector<std::string>& host_names,
+                                         const std::map<std::string, std::string>* remembered) {
   std::vector<std::string> dos(host_names.size());
   std::set<std::string> taken;
   std::vector<size_t> long_names;
@@ -115,7 +129,17 @@ std::vector<std::string> dos_short_names(const std::vector<std::string>& host_na
     else
       long_names.push_back(index);
   }
+  // A short name shown before keeps naming its file while the file is there.
+  std::vector<size_t> unnamed;
   for (size_t index : long_names) {
+    const auto known = remembered != nullptr ? remembered->find(host_names[index])
+                                             : std::map<std::string, std::string>::const_iterator{};
+    if (remembered != nullptr && known != remembered->end() && taken.insert(known->second).second)
+      dos[index] = known->second;
+    else
+      unnamed.push_back(index);
+  }
+  for (size_t index : unnamed) {
     const std::string& host = host_names[index];
     const size_t dot = host.rfind('.');
     std::string base = dos_alias_chars(host.substr(0, dot == 0 ? std::string::npos : dot));
@@ -123,9 +147,14 @@ std::vector<std::string> dos_short_names(const std::vector<std::string>& host_na
         dot == 0 || dot == std::string::npos ? "" : dos_alias_chars(host.substr(dot + 1));
     if (base.empty()) base = "_";
     if (ext.size() > 3) ext.resize(3);
-    for (int number = 1; number < 1000000; ++number) {
-      const std::string tail = "~" + std::to_string(number);
-      std::string candidate = base.substr(0, 8 - tail.size()) + tail;
+    // BASE~nnn: four characters of the name and a number from 1 to 999 taken from the host name,
+    // the next one when that is taken. So a new file beside it never moves an existing short
+    // name, in this run or the next (where two names meet on one number, the first in byte
+    // order keeps it).
+    const unsigned first = name_hash(host) % 999;
+    for (unsigned step = 0; step < 999; ++step) {
+      const std::string tail = "~" + std::to_string(1 + (first + step) % 999);
+      std::string candidate = base.substr(0, 4) + tail;
       if (!ext.empty()) candidate += "." + ext;
       if (taken.insert(candidate).second) {
         dos[index] = candidate;

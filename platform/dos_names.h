@@ -2,6 +2,7 @@
 // names that host names which are no DOS names get, and DOS wildcards. Pure functions; no state.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,13 @@ std::string dos_alias_chars(const std::string& host_part);
 
 // The DOS names of a directory's entries, given their host names in byte order: a name that is a
 // valid 8.3 name in CP437 keeps its spelling (upper case), unless an earlier one has the same
-// key; every other name gets a short name "BASE~N.EXT", numbered after all those, so the same
-// directory always gives the same short names. Names beginning with "." get "" (hidden).
-std::vector<std::string> dos_short_names(const std::vector<std::string>& host_names);
+// key; every other name gets a short name "BASE~nnn.EXT" (four characters of the name, a number
+// 1 to 999 from the host name itself), or the one `remembered` holds for it (host name to short
+// name) while that is free. So a short name does not move when other files come beside it.
+// Names beginning with "." get "" (hidden).
+std::vector<std::string> dos_short_names(
+    const std::vector<std::string>& host_names,
+    const std::map<std::string, std::string>* remembered = nullptr);
 
 // DOS wildcards: a name or a pattern spread into 8 + 3 cells, "*" filling its part with "?";
 // a name matches when each cell equals the pattern's or the pattern's is "?" (any character or

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
+
+#include <cstdio>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,6 +47,9 @@ struct HostEntry {
   bool directory = false;
   bool read_only = false;
 };
+
+// The short names given to long host names in this run, by host directory and host name.
+std::map<std::string, std::map<std::string, std::string>> shown_short_names;
 
 std::string join(const std::string& dir, const std::string& name) {
   return (dir.empty() || dir.back() != '/') ? dir + "/" + name : dir + name;
@@ -88,8 +94,16 @@ bool read_host_directory(const std::string& dir, std::vector<HostEntry>& entries
   }
   std::vector<std::string> listed;
   for (const HostEntry& entry : entries) listed.push_back(entry.host);
-  const std::vector<std::string> dos = dos_short_names(listed);
-  for (size_t i = 0; i < entries.size(); ++i) entries[i].dos = dos[i];
+  // The short names shown in this run stay with their files, whatever is added beside them.
+  std::map<std::string, std::string>& remembered = shown_short_names[dir];
+  const std::vector<std::string> dos = dos_short_names(listed, &remembered);
+  remembered.clear();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].dos = dos[i];
+    if (!dos[i].empty() && dos[i].find('~') != std::string::npos &&
+        dos_name_key(entries[i].host) != dos[i])
+      remembered[entries[i].host] = dos[i];
+  }
   return true;
 }
 
@@ -259,6 +273,27 @@ std::string absolute_host(const char* value) {
   return path == "/" ? "" : path;
 }
 
+std::string drive_letter_text(int drive) {
+  return std::string(1, static_cast<char>('A' + drive)) + ":";
+}
+
+// The drive whose directory holds the absolute host path `here` (the longest match), or -1.
+int drive_holding(const std::string& here) {
+  int best = -1;
+  size_t best_length = 0;
+  for (int d = 0; d < drive_count; ++d) {
+    if (!drive_ready(d)) continue;
+    const std::string& root = drives[d].root;
+    const bool inside = here.compare(0, root.size(), root) == 0 &&
+                        (here.size() == root.size() || here[root.size()] == '/');
+    if (inside && (best < 0 || root.size() > best_length)) {
+      best = d;
+      best_length = root.size();
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 void dosfs_init() {
@@ -280,18 +315,7 @@ void dosfs_init() {
   if (getcwd(cwd, sizeof cwd) == nullptr) return;
   standing_while_absent = cwd;
   const std::string here = absolute_host(cwd);
-  int best = -1;
-  size_t best_length = 0;
-  for (int d = 0; d < drive_count; ++d) {
-    if (!drive_ready(d)) continue;
-    const std::string& root = drives[d].root;
-    const bool inside = here.compare(0, root.size(), root) == 0 &&
-                        (here.size() == root.size() || here[root.size()] == '/');
-    if (inside && (best < 0 || root.size() > best_length)) {
-      best = d;
-      best_length = root.size();
-    }
-  }
+  const int best = drive_holding(here);
   if (best < 0) {
     // Outside every drive: the program starts at the root of C:, where DOS would have it.
     if (drive_ready(current) && chdir(host_dir_of(current, {}).c_str()) != 0) {
@@ -299,7 +323,18 @@ void dosfs_init() {
     return;
   }
   current = best;
-  drives[best].cwd = parts_of_host(drives[best].root, here.substr(best_length));
+  drives[best].cwd = parts_of_host(drives[best].root, here.substr(drives[best].root.size()));
+}
+
+std::string dosfs_dos_directory(const std::string& host_dir) {
+  const std::string here = absolute_host(host_dir.c_str());
+  const int drive = drive_holding(here);
+  if (drive < 0) return "";
+  std::string path = drive_letter_text(drive);
+  for (const PathPart& part :
+       parts_of_host(drives[drive].root, here.substr(drives[drive].root.size())))
+    path += "\\" + part.dos;
+  return path;
 }
 
 int dosfs_current_drive() { return current; }
@@ -582,4 +617,104 @@ void dosfs_raise_not_writable(const std::string& host_path) {
   if (access(host_path.c_str(), W_OK) != 0 && errno == EROFS)
     raise_run_error(error_write_protected);
   raise_run_error(error_access_denied);
+}
+
+std::string dosfs_real_path(const std::string& host_path) {
+  char resolved[PATH_MAX];
+  return realpath(host_path.c_str(), resolved) != nullptr ? std::string(resolved) : host_path;
+}
+
+namespace {
+
+// Copies the bytes of one host file into a new one (which must not exist), forced to the disk.
+void copy_host_file(const std::string& from, const std::string& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) raise_errno(errno);
+  struct stat st;
+  fstat(in, &st);
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) {
+    const int error = errno;
+    close(in);
+    raise_errno(error);
+  }
+  char buffer[65536];
+  int error = 0;
+  for (;;) {
+    ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && error == 0;) {
+      const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) error = errno;
+      if (w > 0) done += w;
+    }
+    if (error != 0) break;
+  }
+  if (error == 0 && fsync(out) != 0) error = errno;
+  close(in);
+  if (close(out) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    unlink(to.c_str());
+    raise_errno(error);
+  }
+}
+
+}  // namespace
+
+void dosfs_keep_backup(const std::string& file, const std::string& backup) {
+  const DosPath a = parse(file);
+  const DosPath b = parse(backup);
+  if (a.drive != b.drive) raise_run_error(error_rename_across_disks);
+  const FileTarget source = file_target(file);
+  if (!source.exists) raise_run_error(error_file_not_found);
+  if (source.entry.directory) raise_run_error(error_access_denied);
+  const FileTarget target = file_target(backup);
+  if (target.exists) raise_run_error(error_file_exists);
+  const std::string real = dosfs_real_path(source.host_path);
+  if (link(real.c_str(), target.host_path.c_str()) == 0) return;
+  if (errno == EEXIST) raise_run_error(error_file_exists);
+  // No hard link here (another file system for the file a link points to, or one without
+  // links): a copy does the same.
+  copy_host_file(real, target.host_path);
+}
+
+bool dosfs_file_stamp(const std::string& dos_path, DosFileStamp& stamp) {
+  const FileTarget t = file_target(dos_path);
+  if (!t.exists || t.entry.directory) return false;
+  struct stat st;
+  if (stat(t.host_path.c_str(), &st) != 0) return false;
+  stamp.real_path = dosfs_real_path(t.host_path);
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return true;
+}
+
+std::string dosfs_place_under_free_name(const std::string& from, const std::string& dir,
+                                        const std::string& base, const std::string& ext) {
+  const std::string lower = dos_lower(base);
+  for (int number = 0; number <= 999; ++number) {
+    std::string name = lower;
+    if (number > 0) {
+      char digits[4];
+      std::snprintf(digits, sizeof digits, "%03d", number);
+      name = lower.substr(0, 5) + digits;
+    }
+    const std::string path = dir + dos_name_to_host(name + "." + dos_lower(ext));
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+      return path;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return "";
+    // A file system without that rename: a hard link refuses an existing name just the same.
+    if (link(from.c_str(), path.c_str()) == 0) {
+      unlink(from.c_str());
+      return path;
+    }
+    if (errno != EEXIST) return "";
+  }
+  return "";
 }

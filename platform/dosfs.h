@@ -37,6 +37,10 @@ void dosfs_change_directory(const std::string& dos_path);
 // the way, error 53; a name DOS would refuse, 64; an absent drive, 71.
 std::string dosfs_host_path(const std::string& dos_path);
 
+// The DOS path of a host directory ("C:" for a drive's root, "C:\DATEN" below it), or "" when
+// the directory lies on no drive.
+std::string dosfs_dos_directory(const std::string& host_dir);
+
 // Whether a DOS file name (one component, 8 + 3) is acceptable to DOS.
 bool dosfs_valid_name(const std::string& name);
 
@@ -107,6 +111,32 @@ DosFileTarget dosfs_file_target(const std::string& dos_path);
 // A file that may not be written: on a read-only file system that is a write-protected disk
 // (70), otherwise the file's own protection (75).
 [[noreturn]] void dosfs_raise_not_writable(const std::string& host_path);
+
+// The host path a host path finally names, symbolic links followed (the path itself when it
+// cannot be resolved).
+std::string dosfs_real_path(const std::string& host_path);
+
+// Makes `backup` (a DOS path that must not exist: else error 58) hold what `file` (which must
+// exist: else 53) holds now, leaving `file` in place: a hard link to the file `file` finally
+// names, or a copy where the file system has no such link. So a save can then replace `file`
+// with one rename, and a whole file stands under its name at every moment.
+void dosfs_keep_backup(const std::string& file, const std::string& backup);
+
+// What a file on disk looks like, to notice that another program has replaced or changed it.
+struct DosFileStamp {
+  std::string real_path;  // the host file finally named (symbolic links followed)
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, modified_ns = 0;
+  bool operator==(const DosFileStamp&) const = default;
+};
+// The stamp of the file a DOS path names; false when there is no such file.
+bool dosfs_file_stamp(const std::string& dos_path, DosFileStamp& stamp);
+
+// Gives the host file `from` the first free name of `dir` (a host directory ending in "/"):
+// BASE.EXT, then BASEnnn.EXT with BASE cut to five characters and nnn from 001, in lower case.
+// Nothing is ever replaced. Returns the new host path, or "" when no name could be taken.
+std::string dosfs_place_under_free_name(const std::string& from, const std::string& dir,
+                                        const std::string& base, const std::string& ext);
 
 // File number 1 and the printer ports, which most users of the drives also need.
 #include "platform/file_channel.h"

@@ -8,9 +8,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,12 +22,20 @@
 #include "platform/dosfs.h"
 #include "platform/printer_text.h"
 #include "platform/run_error.h"
+#include "platform/term_io.h"
+#include "platform/terminal.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr size_t item_limit = 32767;
+
+// The mode of a staging file until it is whole: written by its owner, read by nobody, which no
+// data file has.
+constexpr mode_t staging_mode = 0200;
+const char staging_prefix[] = ".vurede-";
+constexpr size_t staging_name_length = sizeof staging_prefix - 1 + 6;
 
 [[noreturn]] void raise_errno(int error) { raise_run_error(run_error_from_errno(error)); }
 
@@ -35,25 +46,68 @@ struct Channel {
   int fd = -1;
   std::string staging;  // the new file beside the target, until the commit
   std::string target;
+  mode_t final_mode = 0666;  // given to the staging file once it is whole on the disk
   pid_t child = -1;
   std::string buffer;   // bytes read and not yet taken, or bytes to write
   size_t position = 0;  // next byte of `buffer` when reading
   bool eof = false;
-  int printer = 0;    // 1 to 3 while a printer port is open
-  bool text = false;  // a "text" destination: bytes pass through the text filter
+  bool after_comma = false;  // the last item read ended at a comma
+  int printer = 0;           // 1 to 3 while a printer port is open
+  bool text = false;         // a "text" destination: bytes pass through the text filter
   PrinterTextState text_state;
 };
 
 Channel channel;
 
+// How long closing the channel waits for a printer command to end: long enough for a command
+// that fails at once to say so, short enough that a command that hangs does not freeze the
+// program. One that is still running then is left to itself and reaped later.
+constexpr int printer_command_wait_ms = 3000;
+std::vector<pid_t> commands_left_running;
+
+void reap_commands_left_running() {
+  std::vector<pid_t> still;
+  for (pid_t pid : commands_left_running) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) still.push_back(pid);
+  }
+  commands_left_running.swap(still);
+}
+
+// A printer command that has ended: a shell that could not find or run the command (126, 127)
+// is a printer that cannot be reached (57); any other failure or a signal is a device fault (25).
+void raise_command_status(int status) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127))
+    raise_run_error(error_device_io);
+  raise_run_error(error_device_fault);
+}
+
+// Gives a printer command the end of its input and waits for it a bounded time (the screen as
+// the printout left it, with its printing notice, stays meanwhile; signals are served). A
+// command that failed within that time is its run-time error.
+void finish_command() {
+  const pid_t child = channel.child;
+  const int fd = channel.fd;
+  channel = Channel{};
+  if (fd >= 0) close(fd);
+  if (child <= 0) return;
+  term_flush();
+  int status = 0;
+  if (!term_wait_child(child, printer_command_wait_ms, status, false)) {
+    commands_left_running.push_back(child);
+    return;
+  }
+  raise_command_status(status);
+}
+
 void close_quietly() {
+  if (channel.mode == Mode::pipe) {
+    finish_command();
+    return;
+  }
   if (channel.fd >= 0) close(channel.fd);
   if (channel.mode == Mode::output && !channel.staging.empty()) unlink(channel.staging.c_str());
-  if (channel.child > 0) {
-    int status = 0;
-    while (waitpid(channel.child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
   channel = Channel{};
 }
 
@@ -77,9 +131,19 @@ bool refill() {
   return n > 0;
 }
 
+// The DOS end-of-file byte (Ctrl-Z), which editors and COPY of that time often left at the end
+// of a text file: a sequential read stops there, as the DOS run-time did.
+constexpr int dos_end_of_file = 0x1A;
+
 int peek() {
   if (!refill()) return -1;
-  return static_cast<unsigned char>(channel.buffer[channel.position]);
+  const int c = static_cast<unsigned char>(channel.buffer[channel.position]);
+  if (c == dos_end_of_file) {
+    channel.buffer.resize(channel.position);
+    channel.eof = true;
+    return -1;
+  }
+  return c;
 }
 void advance() { ++channel.position; }
 
@@ -109,7 +173,15 @@ void write_all(const char* data, size_t size) {
     }
     pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
   }
-  if (error == EPIPE) raise_run_error(error_device_fault);
+  if (error == EPIPE) {
+    // The command has ended (or closed its input): what it ended with says why.
+    int status = 0;
+    const pid_t child = std::exchange(channel.child, -1);
+    if (child > 0 && term_wait_child(child, printer_command_wait_ms, status, false))
+      raise_command_status(status);
+    if (child > 0 && status == 0) commands_left_running.push_back(child);
+    raise_run_error(error_device_fault);
+  }
   if (error != 0) raise_errno(error);
 }
 
@@ -134,7 +206,11 @@ void require_input() {
   if (channel.mode != Mode::input) raise_run_error(error_bad_file_mode);
 }
 
-bool is_blank_or_line_end(int c) { return c == ' ' || c == '\r' || c == '\n'; }
+// What comes before an item and is passed over: blanks, and line ends too unless the last item
+// ended at a comma (then a line end ends the empty item that follows the comma).
+bool is_passed_over(int c) {
+  return c == ' ' || (!channel.after_comma && (c == '\r' || c == '\n'));
+}
 
 }  // namespace
 
@@ -153,26 +229,37 @@ void file_open_output(const std::string& dos_path) {
   file_close_all();
   const DosFileTarget t = dosfs_file_target(dos_path);
   mode_t mode = 0666;
+  std::string target = t.host_path;
+  std::string dir = t.dir;
   if (t.exists) {
     if (t.directory) raise_run_error(error_access_denied);
     if (t.read_only) dosfs_raise_not_writable(t.host_path);
+    // Through a symbolic link the file it points to is written: staged beside that file, so
+    // that the rename replaces it and not the link.
+    target = dosfs_real_path(t.host_path);
+    dir = target.substr(0, target.rfind('/'));
+    if (dir.empty()) dir = "/";
     struct stat st;
-    if (stat(t.host_path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
   }
   // The new text goes into a hidden file of the same directory, so that the final rename stays
-  // on one file system and a listing never shows the half-written file.
-  std::string staging = t.dir + (t.dir.back() == '/' ? "" : "/") + ".vurede-XXXXXX";
+  // on one file system and a listing never shows the half-written file. While it is written it
+  // is locked (a running program owns it) and has the mode staging_mode; it gets its final mode
+  // only once it is whole on the disk. So a staging file left by a killed save tells which it is.
+  std::string staging = dir + (dir.back() == '/' ? "" : "/") + ".vurede-XXXXXX";
   const int fd = mkostemp(staging.data(), O_CLOEXEC);
   if (fd < 0) raise_errno(errno);
-  fchmod(fd, mode);
+  flock(fd, LOCK_EX | LOCK_NB);
+  fchmod(fd, staging_mode);
   channel.mode = Mode::output;
   channel.fd = fd;
   channel.staging = staging;
-  channel.target = t.host_path;
+  channel.target = target;
+  channel.final_mode = mode;
 }
 
 void file_flush() {
@@ -180,6 +267,7 @@ void file_flush() {
     raise_run_error(channel.mode == Mode::closed ? error_bad_file_number : error_bad_file_mode);
   flush_output();
   if (fsync(channel.fd) != 0) raise_errno(errno);
+  if (fchmod(channel.fd, channel.final_mode) != 0) raise_errno(errno);
 }
 
 void file_commit() {
@@ -209,11 +297,11 @@ void file_open_append(const std::string& host_path) {
 
 void file_close_all() {
   if (channel.mode == Mode::append || channel.mode == Mode::pipe) {
-    // Printer bytes are written at once; nothing is left to flush. A failure at this point has
-    // no operation left to report it to.
+    // Printer bytes are written at once; nothing is left to flush.
     channel.buffer.clear();
   }
   close_quietly();
+  reap_commands_left_running();
 }
 
 bool file_is_open() { return channel.mode != Mode::closed; }
@@ -223,7 +311,7 @@ bool file_at_end() {
   while (true) {
     const int c = peek();
     if (c < 0) return true;
-    if (!is_blank_or_line_end(c)) return false;
+    if (!is_passed_over(c)) return false;
     // Blanks and line ends before an item are passed over by the item reader anyway.
     advance();
   }
@@ -233,7 +321,7 @@ std::string file_read_item() {
   require_input();
   // Leading blanks and line ends are passed over, as the old item reader did.
   int c = peek();
-  while (c >= 0 && is_blank_or_line_end(c)) {
+  while (c >= 0 && is_passed_over(c)) {
     advance();
     c = peek();
   }
@@ -258,6 +346,7 @@ std::string file_read_item() {
       advance();
     }
   }
+  channel.after_comma = c == ',';
   if (c == ',' || c == '\n') {
     advance();
   } else if (c == '\r') {
@@ -364,16 +453,45 @@ void file_finish_printer() {
   }
   if (channel.mode != Mode::pipe) return;
   flush_output();
-  const int fd = std::exchange(channel.fd, -1);
-  const pid_t child = std::exchange(channel.child, -1);
-  channel = Channel{};
-  close(fd);
-  int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(child, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    raise_run_error(error_device_fault);
+  finish_command();
+}
+
+std::vector<StagingFile> file_settle_staging(const std::string& host_dir) {
+  std::vector<StagingFile> settled;
+  DIR* d = opendir(host_dir.empty() ? "/" : host_dir.c_str());
+  if (d == nullptr) return settled;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() == staging_name_length && name.compare(0, 8, staging_prefix) == 0)
+      names.push_back(name);
   }
+  closedir(d);
+  const std::string folder = host_dir.empty() || host_dir.back() != '/' ? host_dir + "/" : host_dir;
+  for (const std::string& name : names) {
+    const std::string path = folder + name;
+    // Our own staging file of the moment is not settled.
+    if (path == channel.staging) continue;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // One still being written has the mode 0200: its owner may open it for writing only.
+    if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    // A lock that cannot be had: a running program is writing it.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      continue;
+    }
+    StagingFile file;
+    file.host_path = path;
+    file.whole = (st.st_mode & 07777) != staging_mode && st.st_size > 0;
+    if (!file.whole) {
+      if (unlink(path.c_str()) == 0) settled.push_back(file);
+    } else {
+      file.kept_as = dosfs_place_under_free_name(path, folder, "vurede", "sav");
+      if (!file.kept_as.empty()) settled.push_back(file);
+    }
+    close(fd);
+  }
+  return settled;
 }

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // File number 1: one file at a time. Opening any file closes all files first.
 void file_open_input(const std::string& dos_path);
+// Closing the channel (file_close_all, and every open, which closes first) gives a printer
+// command the end of its input and waits for it up to three seconds: one that cannot be started
+// (the shell's 126 or 127) is then error 57, one that ends with another failure or by a signal
+// error 25; one still running is left to finish on its own and reaped later.
 // Opens for writing into a new file beside the target; file_commit() flushes it to the disk and
 // only then lets it take the target's place. file_close_all() without a commit throws the new
 // file away and leaves the target as it was.
@@ -14,6 +19,19 @@ void file_commit();
 // Writes out what the new file holds so far and forces it to the disk, without letting it take
 // the target's place yet: a full disk shows here, before anything old is touched.
 void file_flush();
+// A staging file left behind by a save that was killed before its commit: removed when it was
+// not yet whole (its save never reached the disk), else kept under a free rescue name
+// (VUREDE.SAV, VUREDnnn.SAV) in its directory, since it holds data that never took its target's
+// place.
+struct StagingFile {
+  std::string host_path;  // where it was
+  bool whole = false;
+  std::string kept_as;  // the host path it now has, when whole
+};
+// Settles the staging files (".vurede-XXXXXX") of a host directory that no running program owns
+// (a program holds a lock on the one it writes). Returns those removed or kept.
+std::vector<StagingFile> file_settle_staging(const std::string& host_dir);
+
 // Opens for appending bytes (a printer destination that is a file, for instance).
 void file_open_append(const std::string& host_path);
 void file_close_all();
@@ -23,8 +41,11 @@ bool file_is_open();
 bool file_at_end();
 // The next item of the input file: commas and line ends separate items; an item that begins with
 // a double quote (after blanks) runs to the next double quote and the rest up to the separator
-// is ignored. Leading blanks and line ends are passed over; a bare LF ends a line like CR LF;
-// bytes pass unchanged. Reading past the end is error 62; an item above 32767 bytes, error 14.
+// is ignored; one without runs to the next comma or line end, so an empty last item of a line is
+// an empty item. Leading blanks are passed over, and leading line ends too except right after a
+// comma; a bare LF ends a line like CR LF; bytes pass unchanged. The DOS end-of-file byte 1Ah
+// ends the file: nothing after it is read. Reading past the end is error 62; an item above 32767
+// bytes, error 14.
 // Reading or writing with no file open is error 52, in the wrong direction 54.
 std::string file_read_item();
 
@@ -47,6 +68,8 @@ bool file_printer_open(const std::string& port);
 
 // The end of a printout on the printer channel: a file destination is forced to its disk (a
 // device that cannot be forced is left as it is), and a command is given the end of its input
-// and waited for, since only then does it print (lp) or fail. A fault is its run-time error: the
-// file's own, 25 for a command that failed; the channel is closed after a command.
+// and waited for, since only then does it print (lp) or fail; as at every close, the wait lasts
+// three seconds at most, and a command still running then is left to finish on its own. A fault
+// is its run-time error: the file's own, 25 for a command that failed or died, 57 for one that
+// could not be started; the channel is closed after a command.
 void file_finish_printer();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 #include "platform/term_charset.h"
 
 enum class TermWake { timeout, input, signal };
@@ -12,6 +14,13 @@ enum class TermWake { timeout, input, signal };
 // or a signal arrives, and serves the signals that came (resize, stop, hangup). With `read_tty`
 // the terminal's bytes are appended to `bytes`; without, they stay in the terminal for later.
 TermWake term_wait_input(int timeout_ms, bool read_tty, std::string& bytes);
+
+// Waits up to timeout_ms (negative: without limit) for child `pid` to end and reaps it: true with
+// its waitpid status in `status`, false when the time ran out. The signals that come meanwhile
+// are served at once, as by the wait for a key: an ending signal runs the hang-up hook and ends
+// the program, first hanging up the child when `hang_up_child` (an interactive child, which
+// must not stay on the terminal alone).
+bool term_wait_child(pid_t pid, int timeout_ms, int& status, bool hang_up_child);
 
 // Whether the terminal is at least 80 x 25; while it is not, keys are ignored and the screen
 // shows a notice instead.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -18,6 +19,8 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,15 +56,29 @@ constexpr std::string_view mouse_on_sequence = "\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view mouse_off_sequence = "\x1b[?1006l\x1b[?1003l";
 
 // The signals whose default action would leave the terminal in raw mode.
-constexpr int fatal_signals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-// The signals that only wake the wait; the main loop serves them.
-constexpr int served_signals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
+constexpr int fatal_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// The signals that only wake the wait; the main loop, or the wait for a child, serves them. The
+// four ending ones (SIGTERM, SIGHUP, SIGINT, SIGQUIT) run the hang-up hook first.
+constexpr int served_signals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT};
 
 int tty = -1;
 struct termios saved_settings {};
 // Read by the signal handlers: whether the terminal is ours now (taken and not handed to a child).
 volatile sig_atomic_t owned = 0;
 volatile sig_atomic_t pending_hangup = 0;
+// When the pending ending signal came (seconds of the monotonic clock), and whether its hook
+// runs already.
+volatile sig_atomic_t pending_since = 0;
+volatile sig_atomic_t hangup_serving = 0;
+
+// Async-signal-safe.
+sig_atomic_t monotonic_seconds() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<sig_atomic_t>(now.tv_sec);
+}
+// Whether a child has the terminal now (between term_suspend and term_resume).
+volatile sig_atomic_t handed_over = 0;
 bool active = false;
 bool suspended = false;
 bool exit_hook_registered = false;
@@ -170,17 +187,27 @@ void emergency_restore() {
   _exit(128 + signal_number);
 }
 
-extern "C" void on_signal(int signal_number) {
+extern "C" void on_signal(int signal_number, siginfo_t* info, void*) {
   int saved_errno = errno;
   switch (signal_number) {
+    case SIGINT:
+    case SIGQUIT:
+      // Ctrl+C or Ctrl+\ typed while a child has the terminal belong to the child, as system(3)
+      // has it; the same signal sent from outside ends the program like SIGTERM.
+      if (handed_over != 0 && info != nullptr && info->si_code == SI_KERNEL) break;
+      [[fallthrough]];
     case SIGTERM:
     case SIGHUP:
       // The hook must not run inside a handler while the program may be half-way through a
-      // change; the main loop runs it at its next wait. A second signal does not wait.
+      // change; the main loop (or the wait for a child) runs it at its next wait. A second
+      // signal does not wait once the hook is running or the first has waited two seconds; one
+      // that comes right behind the first (kill twice) leaves the hook its chance.
       if (pending_hangup != 0) {
+        if (hangup_serving == 0 && monotonic_seconds() - pending_since < 2) break;
         emergency_restore();
         reraise(signal_number);
       }
+      pending_since = monotonic_seconds();
       pending_hangup = signal_number;
       [[fallthrough]];
     case SIGWINCH:
@@ -200,9 +227,9 @@ extern "C" void on_signal(int signal_number) {
 
 void install_handlers() {
   struct sigaction action {};
-  action.sa_handler = on_signal;
+  action.sa_sigaction = on_signal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
   for (int s : served_signals) sigaction(s, &action, &previous_actions[s]);
   for (int s : fatal_signals) sigaction(s, &action, &previous_actions[s]);
 }
@@ -349,7 +376,15 @@ void show_size_notice() {
   frame.valid = false;
 }
 
+// The child being waited for (term_wait_child), which an ending signal hangs up as well, so that
+// no interactive child stays on the terminal without its parent.
+pid_t waited_child = -1;
+bool hang_up_waited_child = false;
+
 [[noreturn]] void serve_hangup(int signal_number) {
+  hangup_serving = 1;
+  const pid_t child = waited_child;
+  if (child > 0 && hang_up_waited_child) kill(child, SIGHUP);
   void (*hook)() = hangup_hook;
   hangup_hook = nullptr;
   if (hook != nullptr) {
@@ -358,6 +393,18 @@ void show_size_notice() {
     } catch (...) {
       // Saving failed; the terminal is still given back.
     }
+  }
+  if (active && suspended) {
+    // The child had the terminal: it is given a moment to end, then the settings found at the
+    // start are put back, whatever the child left.
+    for (int i = 0; child > 0 && hang_up_waited_child && i < 50; ++i) {
+      int status = 0;
+      if (waitpid(child, &status, WNOHANG) != 0) break;
+      const struct timespec pause { 0, 10 * 1000 * 1000 };
+      nanosleep(&pause, nullptr);
+    }
+    tcsetattr(tty, TCSADRAIN, &saved_settings);
+    release_stderr();
   }
   term_end();
   reraise(signal_number);
@@ -537,6 +584,7 @@ void term_end() {
   if (!suspended) give_back();
   active = false;
   suspended = false;
+  handed_over = 0;
   remove_handlers();
   close(tty);
   tty = -1;
@@ -574,6 +622,7 @@ void term_suspend() {
   if (!active || suspended) return;
   give_back();
   suspended = true;
+  handed_over = 1;
 }
 
 void term_suspend_with_notice(const std::string& notice) {
@@ -591,6 +640,7 @@ void term_resume() {
   if (!active || !suspended) return;
   set_raw_mode();
   suspended = false;
+  handed_over = 0;
   owned = 1;
   // The child has drawn its own screen (and may have switched modes): everything is sent again.
   send_modes();
@@ -648,6 +698,38 @@ TermWake term_wait_input(int timeout_ms, bool read_tty, std::string& bytes) {
     if (gone) serve_hangup(SIGHUP);
   }
   return result;
+}
+
+bool term_wait_child(pid_t pid, int timeout_ms, int& status, bool hang_up_child) {
+  const long long deadline = term_now_ms() + timeout_ms;
+  // A descriptor that becomes readable when the child ends, so that the wait blocks on the child
+  // and the signal pipe together; without one (an old kernel) the wait looks every 50 ms.
+  const int pid_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  const pid_t outer_child = std::exchange(waited_child, pid);
+  const bool outer_hang_up = std::exchange(hang_up_waited_child, hang_up_child);
+  bool ended = false;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) {
+      if (done < 0) status = 0;
+      ended = true;
+      break;
+    }
+    int wait_ms = -1;
+    if (timeout_ms >= 0) {
+      const long long left = deadline - term_now_ms();
+      if (left <= 0) break;
+      wait_ms = static_cast<int>(left);
+    }
+    if (pid_fd < 0 && (wait_ms < 0 || wait_ms > 50)) wait_ms = 50;
+    struct pollfd fds[2] = {{active ? wake_pipe[0] : -1, POLLIN, 0}, {pid_fd, POLLIN, 0}};
+    const int n = poll(fds, 2, wait_ms);
+    if (n > 0 && (fds[0].revents & POLLIN) != 0) serve_signals();
+  }
+  waited_child = outer_child;
+  hang_up_waited_child = outer_hang_up;
+  if (pid_fd >= 0) close(pid_fd);
+  return ended;
 }
 
 bool term_size_fits() { return size_fits; }

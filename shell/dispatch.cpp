@@ -80,7 +80,7 @@ const MenuCommand dispatch_table[] = {
     {1, 4, search},              // Suchen
     {1, 5, monitor_list},        // Monitorliste
     {1, 6, sort_book},           // Ordnen
-    {2, 1, save_dialog},         // Speichern Datei
+    {2, 1, [] { save_dialog(); }},  // Speichern Datei
     {2, 2, load_dialog},         // Laden Datei
     {2, 3, directory_dialog},    // Directory
     {2, 4, path_dialog},         // Pfad

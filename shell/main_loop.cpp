@@ -115,15 +115,20 @@ void prepare_toolkit() {
   set_help_hook(run_help_module);
 }
 
-// load_settings; when it fails, the error screen and the main menu are drawn in the standard
-// palette rather than in the roles of a missing or broken file (all 0: black on black).
+// load_settings; when it fails, or when the file was empty and so set no colour at all, the
+// screens are drawn in the standard palette rather than in roles that nothing has set (all 0:
+// black on black).
 void load_settings_at_start() {
+  const int standard = mono_display != 0 ? 7 : 1;
   try {
     load_settings(book.data_file_name, book.data_path);
   } catch (const RunError&) {
-    apply_palette(mono_display != 0 ? 7 : 1);
+    apply_palette(standard);
     throw;
   }
+  bool colours_set = false;
+  for (int role = 1; role <= colour_role_count; ++role) colours_set |= colors[role] != 0;
+  if (!colours_set) apply_palette(standard);
 }
 
 // Start-up from the settings on (steps 4 to 10); a run-time error ends it early.
@@ -170,13 +175,9 @@ void guarded(Step step) {
   } else {
     guarded([&] { start_from_settings(command_line); });
   }
+  // Rescued work of an earlier run is named before the main menu, so that it is not forgotten.
+  guarded(show_rescue_notice);
   for (;;) guarded(main_loop_pass);
-}
-
-void report_rescue(const std::string& written) {
-  if (!written.empty()) {
-    std::fprintf(stderr, "vurede: die ungesicherten Daten stehen in %s\n", written.c_str());
-  }
 }
 
 }  // namespace
@@ -248,11 +249,11 @@ int vurede_main(int argc, char** argv) {
     // Even the error handler failed: the terminal is given back, and unsaved work is not lost.
     term_end();
     std::fprintf(stderr, "vurede: Laufzeitfehler %d\n", error.number);
-    report_rescue(write_rescue_file());
+    write_rescue_and_report();
   } catch (...) {
     term_end();
     std::fprintf(stderr, "vurede: unerwarteter Fehler\n");
-    report_rescue(write_rescue_file());
+    write_rescue_and_report();
   }
   return 2;
 }

@@ -79,7 +79,7 @@ void start_installation() {
   if (book.book_modified == 1) {
     const int answer = ask_save_changes();
     if (answer == 2) return;
-    if (answer == 1) save_dialog();
+    if (answer == 1 && !save_dialog()) return;
   }
   chain_return = 1;
   child_hand_over(module, chain_variable, "1");

@@ -59,14 +59,20 @@ void end_program() {
   // program goes on, so the user can choose "Ende" again.
   if (choice == 1) {
     printer_reset(printer_port, printer_settings);
-    // Closing here makes a printer that fails on the last bytes report it before the end.
+    // Closing here makes a printer that fails on the last bytes report it before the end; a
+    // printer command is waited for a moment, with the printing notice on the screen.
+    save_region(25, 13, 34, 4);
+    show_printing();
     file_close_all();
+    restore_region(25, 13, 34, 4);
   }
   if (book.book_modified == 1) {
     int answer = ask_save_changes();
     if (answer == 2) return;
-    // The user may still cancel the save dialog with ESC; the program then ends unsaved.
-    if (answer == 1) save_dialog();
+    // The user may still cancel the save dialog with ESC; the program then ends unsaved. A save
+    // declined because another program changed the file goes back to the main program, so that
+    // the book is not lost.
+    if (answer == 1 && !save_dialog()) return;
   }
   closing_screen();
   term_exit(0);

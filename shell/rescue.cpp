@@ -1,42 +1,117 @@
 // The rescue file of the main program: the book written beside its data file when the session
-// ends by a signal while changes are unsaved. No state of its own.
+// ends by a signal while changes are unsaved, never over an earlier rescue; and the notice at
+// start-up that names the rescue files found. No state of its own.
 #include "shell/rescue.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "book/book.h"
+#include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "platform/dosfs.h"
 #include "platform/run_error.h"
 #include "platform/terminal.h"
+#include "toolkit/boxes.h"
+#include "toolkit/text.h"
 
 namespace {
 
-// Plain POSIX writes, not file number 1: the program may be anywhere, even in the middle of
-// writing another file through the channel.
-bool write_host_file(const std::string& host_path, const std::string& bytes) {
-  const std::string temporary = host_path + ".tmp";
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+constexpr int most_listed = 8;
+
+// The DOS name the rescue starts from: data_file_name when DOS takes it, else "vurede".
+std::string rescue_base() {
+  const std::string& name = book.data_file_name;
+  if (!name.empty() && name.size() <= 8 && name.find('.') == std::string::npos &&
+      dosfs_valid_name(name + ".sav"))
+    return name;
+  return "vurede";
+}
+
+bool write_all(int fd, const std::string& bytes) {
   size_t done = 0;
-  bool ok = true;
   while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  if (ok && fsync(fd) != 0) ok = false;
+  return true;
+}
+
+// Writes `bytes` whole into a hidden file of `dir`, then gives it the first free rescue name,
+// without replacing anything, so two rescues never meet in one file.
+// Plain POSIX calls, not file number 1: the program may be anywhere, even in the middle of
+// writing another file through the channel. Returns the host path, or "".
+std::string write_new_file(const std::string& dir, const std::string& bytes) {
+  if (dir.empty()) return "";
+  const std::string folder = dir.back() == '/' ? dir : dir + "/";
+  std::string temporary = folder + ".vurede-sav-XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return "";
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  bool ok = write_all(fd, bytes) && fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
-  if (ok && rename(temporary.c_str(), host_path.c_str()) != 0) ok = false;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  if (ok) {
+    const std::string path = dosfs_place_under_free_name(temporary, folder, rescue_base(), "sav");
+    if (!path.empty()) return path;
+  }
+  unlink(temporary.c_str());
+  return "";
+}
+
+// The host directory of data_path, or "" when it cannot be reached.
+std::string data_directory() {
+  try {
+    return dosfs_host_path(book.data_path + "\\");
+  } catch (const RunError&) {
+    return "";
+  }
+}
+
+std::string working_directory() {
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) != nullptr ? cwd : "";
+}
+
+std::string home_directory() {
+  const char* home = std::getenv("HOME");
+  return home != nullptr ? home : "";
+}
+
+// The records of a file in the data-file format: two CR LF lines each.
+int record_count_of(const std::string& host_path) {
+  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  long lines = 0;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    lines += std::count(buffer, buffer + n, '\n');
+  }
+  close(fd);
+  return static_cast<int>(lines / 2);
+}
+
+bool is_rescue_name(const std::string& name) {
+  if (name.size() < 5 || name[0] == '.') return false;
+  std::string ending = name.substr(name.size() - 4);
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ending == ".sav";
 }
 
 }  // namespace
@@ -55,37 +130,112 @@ std::string rescue_file_path() {
 }
 
 std::string write_rescue_file() {
-  if (book.book_modified != 1) return "";
+  // An empty book holds nothing to rescue (opening and cancelling the entry form marks it as
+  // changed); writing it would only add an empty file.
+  if (book.book_modified != 1 || book.record_count == 0) return "";
   const std::string text = rescue_file_text();
-  const std::string name = book.data_file_name.empty() ? "vurede" : book.data_file_name;
-  std::string host;
-  try {
-    host = dosfs_host_path(rescue_file_path());
-  } catch (const RunError&) {
-    host.clear();
-  }
-  if (!host.empty() && write_host_file(host, text)) return host;
-  // The data directory cannot take it (an absent drive, a bad name): the work is not lost.
-  std::string fallback = "vurede.sav";
-  if (dosfs_valid_name(name + ".sav")) {
-    // New files are created in lower case, as on the drives.
-    fallback.clear();
-    for (char c : name) fallback += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    fallback += ".sav";
-  }
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) != nullptr) {
-    const std::string here = std::string(cwd) + "/" + fallback;
-    if (write_host_file(here, text)) return here;
-  }
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') {
-    const std::string there = std::string(home) + "/" + fallback;
-    if (write_host_file(there, text)) return there;
+  // The data directory first; when it cannot take the file (an absent drive, a directory gone,
+  // no right to write), the work is not lost: the working directory, then HOME.
+  for (const std::string& dir : {data_directory(), working_directory(), home_directory()}) {
+    const std::string written = write_new_file(dir, text);
+    if (!written.empty()) return written;
   }
   return "";
 }
 
-void install_rescue_hook() {
-  term_set_hangup_hook([] { write_rescue_file(); });
+void write_rescue_and_report() {
+  if (book.book_modified != 1 || book.record_count == 0) return;
+  const std::string written = write_rescue_file();
+  if (!written.empty()) {
+    std::fprintf(stderr, "vurede: die ungesicherten Daten (%d %s) stehen in %s\n",
+                 book.record_count, book.record_count == 1 ? "Datensatz" : "Datensätze",
+                 written.c_str());
+  } else {
+    std::fprintf(stderr,
+                 "vurede: die ungesicherten Daten (%d %s) konnten nirgends gesichert werden: "
+                 "weder im Datenpfad noch im Arbeitsverzeichnis noch in HOME ließ sich eine "
+                 "Datei anlegen\n",
+                 book.record_count, book.record_count == 1 ? "Datensatz" : "Datensätze");
+  }
+  std::fflush(stderr);
+}
+
+void install_rescue_hook() { term_set_hangup_hook(write_rescue_and_report); }
+
+std::vector<RescueFile> find_rescue_files() {
+  std::vector<RescueFile> found;
+  std::set<std::string> seen;
+  for (const std::string& dir : {data_directory(), working_directory(), home_directory()}) {
+    if (dir.empty()) continue;
+    char resolved[PATH_MAX];
+    if (realpath(dir.c_str(), resolved) == nullptr || !seen.insert(resolved).second) continue;
+    const std::string place = resolved;
+    DIR* d = opendir(place.c_str());
+    if (d == nullptr) continue;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d))
+      if (is_rescue_name(e->d_name)) names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    const std::string dos_dir = dosfs_dos_directory(place);
+    for (const std::string& name : names) {
+      const std::string host = (place == "/" ? "" : place) + "/" + name;
+      struct stat st;
+      if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      std::string dos_name;
+      RescueFile file;
+      if (!dos_dir.empty() && dos_name_from_host(name, dos_name) && dosfs_valid_name(dos_name))
+        file.where = dos_dir + "\\" + dos_upper(dos_name);
+      else
+        file.where = host;
+      file.records = record_count_of(host);
+      found.push_back(file);
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> rescue_notice_lines(const std::vector<RescueFile>& files) {
+  std::vector<std::string> lines = {
+      cp437(" Daten eines abgebrochenen Programmlaufs wurden gerettet nach : "), ""};
+  for (size_t i = 0; i < files.size() && i < most_listed; ++i) {
+    std::string where = files[i].where;
+    // A long host path keeps its end, where the file's name is.
+    if (where.size() > 48) where = "..." + where.substr(where.size() - 45);
+    const int count = files[i].records;
+    lines.push_back("   " + pad_right(where, 48) + number_text(count) +
+                    cp437(count == 1 ? " Datensatz " : " Datensätze "));
+  }
+  if (files.size() > most_listed)
+    lines.push_back("   ... und" + number_text(static_cast<int>(files.size() - most_listed)) +
+                    " weitere ");
+  lines.push_back("");
+  lines.push_back(cp437(" Laden mit F5, Maske *.SAV über die { TAB Taste } ! "));
+  lines.push_back(" Bitte eine Taste ! ");
+  return lines;
+}
+
+void show_rescue_notice() {
+  // Staging files of saves killed in an earlier run, where saves go: settled first, so that a
+  // whole one is listed among the rescue files under its new name.
+  std::vector<StagingFile> settled;
+  std::set<std::string> seen;
+  for (const std::string& dir : {data_directory(), working_directory()}) {
+    if (dir.empty() || !seen.insert(dosfs_real_path(dir)).second) continue;
+    for (const StagingFile& file : file_settle_staging(dir)) settled.push_back(file);
+  }
+  const std::vector<RescueFile> files = find_rescue_files();
+  if (files.empty() && settled.empty()) return;
+  static const std::string title = cp437(" { Gerettete Daten } ");
+  std::vector<std::string> lines;
+  if (!settled.empty()) {
+    lines = settled_staging_lines(settled);
+    lines.push_back("");
+  }
+  if (!files.empty()) {
+    for (const std::string& line : rescue_notice_lines(files)) lines.push_back(line);
+  } else {
+    lines.push_back(" Bitte eine Taste ! ");
+  }
+  message_box(title, lines, static_cast<int>(lines.size()), 24);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/run_error.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
 #include "toolkit/text.h"
@@ -59,6 +60,18 @@ std::string error_table_description(int number, const std::string& phone, bool d
   return cp437(unknown_error);
 }
 
+namespace {
+
+// A printer command that failed as well is not reported again: the error shown is about it.
+void close_files_quietly() {
+  try {
+    file_close_all();
+  } catch (const RunError&) {
+  }
+}
+
+}  // namespace
+
 void show_error_screen(int number, const std::string& description, void (*draw_heading)()) {
   static const std::string frame_title = cp437("   { Fehler }   ");
   static const std::string alarm = cp437(" Achtung -->   F E H L E R   <-- Achtung ");
@@ -69,7 +82,7 @@ void show_error_screen(int number, const std::string& description, void (*draw_h
       cp437(" Bitte bei eventuellem Rückruf oder Faxanfrage  Fehlernummer angeben ! "),
       cp437("             Bitte mit einer Taste zurück ins Hauptmenü !!             ")};
 
-  file_close_all();
+  close_files_quietly();
   // The failed command may have left saved rectangles behind; the program redraws everything.
   clear_region_stack();
   fill_background(1, 25, colors[role_background]);
@@ -82,6 +95,6 @@ void show_error_screen(int number, const std::string& description, void (*draw_h
               colors[role_window_inside], 1, 1);
   show_centered(16, description);
   message_box(box_title, box_lines, 2, 25);
-  file_close_all();
+  close_files_quietly();
   fill_background(1, 25, colors[role_background]);
 }

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/run_error.h"
 #include "tests/support/run_error_of.h"
+#include "toolkit/keyboard.h"
 
 namespace {
 
@@ -256,6 +261,18 @@ TEST_F(BookTest, FilesNotWrittenByTheProgramReadItemByItem) {
        "\"X\"\r\n",
        {{"01", "02", "a", "b", "c", "", "03"}, {"04", "d", "e", "f", "g", "#", "X"}}},
       {"blank lines at the end", numbered_file(1) + "\r\n\r\n  \r\n", {numbered_record(1)}},
+      // The DOS end-of-file byte that editors and COPY left: the file ends there, no junk record
+      // and no error 62.
+      {"DOS end byte after the last record",
+       numbered_file(2) + "\x1a",
+       {numbered_record(1), numbered_record(2)}},
+      {"DOS end byte and junk after it",
+       numbered_file(1) + "\x1a\"05\",\"12\"\r\n",
+       {numbered_record(1)}},
+      // An empty unquoted last item is an empty field, not a skipped line end.
+      {"empty unquoted items at the line end",
+       "05,12,a,,,\r\n\"\"\r\n06,12,b,c,d,\r\n#\r\n",
+       {{"05", "12", "a", "", "", "", ""}, {"06", "12", "b", "c", "d", "", "#"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -400,6 +417,105 @@ TEST_F(BookTest, SaveThatFailsForLackOfSpaceKeepsThePreviousData) {
     std::filesystem::remove(drive.host("termine.dat"));
     std::filesystem::remove(drive.host("termine.bak"));
   }
+}
+
+// A data file that is a symbolic link: the save writes the file it points to (staged beside it,
+// its mode kept), the link stays, and the backup holds the old data.
+TEST_F(BookTest, SaveThroughALinkWritesTheFileItPointsTo) {
+  namespace fs = std::filesystem;
+  fs::create_directory(drive.host("echt"));
+  write_bytes(drive.host("echt/plan.dat"), numbered_file(1));
+  chmod(drive.host("echt/plan.dat").c_str(), 0640);
+  fs::create_symlink(drive.host("echt/plan.dat"), drive.host("plan.dat"));
+  load_data_file("C:\\PLAN.DAT");
+  book.records[2] = numbered_record(2);
+  book.record_count = 2;
+  ASSERT_TRUE(save_data_file());
+  EXPECT_TRUE(fs::is_symlink(drive.host("plan.dat")));
+  EXPECT_EQ(read_bytes(drive.host("echt/plan.dat")), numbered_file(2));
+  EXPECT_EQ(read_bytes(drive.host("plan.bak")), numbered_file(1));
+  struct stat st;
+  ASSERT_EQ(stat(drive.host("echt/plan.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(drive.names(), (std::set<std::string>{"echt", "plan.dat", "plan.bak"}));
+  std::set<std::string> beside_target;
+  for (const auto& e : fs::directory_iterator(drive.host("echt")))
+    beside_target.insert(e.path().filename());
+  EXPECT_EQ(beside_target, (std::set<std::string>{"plan.dat"})) << "no staging file stays";
+}
+
+// Two programs on one file: this one loaded it, another saved it meanwhile. The save asks
+// first, " Nein " first and the default; only " Ja " replaces the other program's data.
+TEST_F(BookTest, SaveAsksBeforeReplacingAFileChangedSinceItWasLoaded) {
+  write_bytes(drive.host("x.dat"), numbered_file(1));
+  load_data_file("C:\\X.DAT");
+  book.records[2] = numbered_record(2);
+  book.record_count = 2;
+  const std::string theirs = numbered_file(1) + data_line(numbered_record(7));
+  write_bytes(drive.host("x.dat"), theirs);
+  struct Case {
+    std::vector<std::string> keys;
+    bool saved;
+  } cases[] = {{{key_return}, false}, {{key_esc}, false}, {{"n"}, false}, {{"j"}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys[0]);
+    input_script_keys(c.keys);
+    EXPECT_EQ(save_data_file(), c.saved);
+    EXPECT_EQ(read_bytes(drive.host("x.dat")), c.saved ? numbered_file(2) : theirs);
+  }
+  // Its own save is what it knows now: the next save asks nothing.
+  input_script_clear();
+  book.record_count = 3;
+  book.records[3] = numbered_record(3);
+  EXPECT_TRUE(save_data_file());
+  EXPECT_EQ(read_bytes(drive.host("x.dat")), numbered_file(3));
+  // A file never loaded nor saved here is replaced as always, with its backup.
+  write_bytes(drive.host("y.dat"), theirs);
+  book.data_file_name = "y";
+  EXPECT_TRUE(save_data_file());
+  EXPECT_EQ(read_bytes(drive.host("y.bak")), theirs);
+}
+
+// Staging files of killed saves: one that never became whole is removed, a whole one is kept
+// under a rescue name, one that a running program still writes (it holds the lock) is left.
+TEST_F(BookTest, SaveSettlesTheStagingFilesOfKilledSaves) {
+  write_bytes(drive.host(".vurede-aaaaaa"), "\"01\",\"0");
+  chmod(drive.host(".vurede-aaaaaa").c_str(), 0200);
+  write_bytes(drive.host(".vurede-bbbbbb"), numbered_file(2));
+  chmod(drive.host(".vurede-bbbbbb").c_str(), 0644);
+  write_bytes(drive.host(".vurede-cccccc"), "x");
+  const int held = open(drive.host(".vurede-cccccc").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  book.data_file_name = "neu";
+  book.records[1] = numbered_record(1);
+  book.record_count = 1;
+  input_script_keys({" "});
+  EXPECT_TRUE(save_data_file());
+  close(held);
+  EXPECT_EQ(drive.names(), (std::set<std::string>{"neu.dat", "vurede.sav", ".vurede-cccccc"}));
+  EXPECT_EQ(read_bytes(drive.host("vurede.sav")), numbered_file(2));
+}
+
+// A book loaded under a short name is saved into the file it came from, even after another file
+// that would once have taken that short name was put beside it.
+TEST_F(BookTest, SaveUnderTheLoadedShortNameWritesTheFileItCameFrom) {
+  write_bytes(drive.host("Termine Bernd.dat"), numbered_file(1));
+  const std::vector<DosEntry> listed = dosfs_find("C:\\*.DAT", 0);
+  ASSERT_EQ(listed.size(), 1u);
+  load_data_file("C:\\" + listed[0].name);
+  const std::string alias = book.data_file_name;
+  write_bytes(drive.host("Termine Anna.dat"), "Annas Daten");
+  const std::vector<DosEntry> both = dosfs_find("C:\\*.DAT", 0);
+  ASSERT_EQ(both.size(), 2u);
+  for (const DosEntry& e : both)
+    if (e.host_name == "Termine Bernd.dat") EXPECT_EQ(e.name, listed[0].name);
+  book.records[2] = numbered_record(2);
+  book.record_count = 2;
+  ASSERT_TRUE(save_data_file());
+  EXPECT_EQ(book.data_file_name, alias);
+  EXPECT_EQ(read_bytes(drive.host("Termine Bernd.dat")), numbered_file(2));
+  EXPECT_EQ(read_bytes(drive.host("Termine Anna.dat")), "Annas Daten");
 }
 
 TEST_F(BookTest, RemoveRecordClosesTheGap) {

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "platform/cp437.h"
 
 namespace {
@@ -92,20 +96,51 @@ TEST(DosNames, ShortNamesOfADirectory) {
   };
   const std::vector<std::string> expected = {
       "",
-      "ARCHIV~1.202",
-      "MEETIN~1.DAT",
-      "MEETIN~2.DAT",
+      "ARCH~532.202",
+      "MEET~21.DAT",
+      "MEET~927.DAT",
       cp437("STRAßE.DAT"),
       "TEST.DAT",
-      "TEST~1.DAT",
-      "A_B~1.DAT",
-      "NAME~1",
+      "TEST~472.DAT",
+      "A_B~489.DAT",
+      "NAME~691",
       "README.TXT",
-      "L" + cp437("ó") + "DZ~1.DAT",
-      "_~1",
+      "L" + cp437("ó") + "DZ~301.DAT",
+      "_~53",
   };
   EXPECT_EQ(dos_short_names(host), expected);
   EXPECT_EQ(dos_short_names(host), dos_short_names(host)) << "the same names every time";
+}
+
+// A short name stays with its host file whatever is added beside it: its number comes from the
+// host name, and a name shown before is kept while it is free.
+TEST(DosNames, ShortNamesDoNotMoveWhenFilesAreAdded) {
+  auto alias_of = [](const std::vector<std::string>& names, const std::string& host,
+                     const std::map<std::string, std::string>* remembered = nullptr) {
+    const std::vector<std::string> dos = dos_short_names(names, remembered);
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == host) return dos[i];
+    return std::string();
+  };
+  const std::string bernd = alias_of({"Termine Bernd.dat"}, "Termine Bernd.dat");
+  EXPECT_EQ(alias_of({"Termine Anna.dat", "Termine Bernd.dat"}, "Termine Bernd.dat"), bernd);
+  EXPECT_NE(alias_of({"Termine Anna.dat", "Termine Bernd.dat"}, "Termine Anna.dat"), bernd);
+
+  // Many names of one beginning: some meet on one number; the ones remembered keep theirs.
+  std::vector<std::string> names;
+  std::map<std::string, std::string> remembered;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("Termine " + std::to_string(1000 - i) + ".dat");
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> dos = dos_short_names(names, &remembered);
+    EXPECT_EQ(std::set<std::string>(dos.begin(), dos.end()).size(), names.size()) << "unique";
+    for (size_t k = 0; k < names.size(); ++k) {
+      const auto known = remembered.find(names[k]);
+      if (known != remembered.end()) EXPECT_EQ(dos[k], known->second) << names[k];
+      remembered[names[k]] = dos[k];
+      EXPECT_TRUE(dos_valid_name(dos[k])) << dos[k];
+    }
+  }
 }
 
 TEST(DosNames, Wildcards) {

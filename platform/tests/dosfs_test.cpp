@@ -342,17 +342,17 @@ TEST_F(DosfsTest, FindListsDosNames) {
   std::vector<std::string> all = {
       "./16",
       "../16",
-      "A_B~1.DAT/32",
-      "ARCHIV~1.202/16",
-      "L" + o_acute + "DZ~1.DAT/32",
-      "MEETIN~1.DAT/32",
-      "MEETIN~2.DAT/32",
+      "A_B~489.DAT/32",
+      "ARCH~532.202/16",
+      "L" + o_acute + "DZ~301.DAT/32",
+      "MEET~21.DAT/32",
+      "MEET~927.DAT/32",
       "README.TXT/32",
       "RO.DAT/33",
       "STRA" + ss + "E.DAT/32",
       "SUB/16",
       "TEST.DAT/32",
-      "TEST~1.DAT/32",
+      "TEST~472.DAT/32",
       "VUREDE.DAT/32",
   };
   std::sort(all.begin(), all.end());
@@ -367,13 +367,13 @@ TEST_F(DosfsTest, FindListsDosNames) {
       {"C:\\DATEN\\vurede.dat", 0, {"VUREDE.DAT/32"}},
       {"C:\\DATEN\\VuReDe.DaT", 33, {"VUREDE.DAT/32"}},
       {"C:\\DATEN\\*.txt", 0, {"README.TXT/32"}},
-      {"C:\\DATEN\\t*.*", 0, {"TEST.DAT/32", "TEST~1.DAT/32"}},
+      {"C:\\DATEN\\t*.*", 0, {"TEST.DAT/32", "TEST~472.DAT/32"}},
       {"C:\\DATEN\\????.dat", 0, {"RO.DAT/33", "TEST.DAT/32"}},
       {"C:\\DATEN\\*", 16, {"../16", "./16", "SUB/16"}},
       {"C:\\DATEN\\*.*",
        0,
-       {"A_B~1.DAT/32", "L" + o_acute + "DZ~1.DAT/32", "MEETIN~1.DAT/32", "MEETIN~2.DAT/32",
-        "README.TXT/32", "RO.DAT/33", "STRA" + ss + "E.DAT/32", "TEST.DAT/32", "TEST~1.DAT/32",
+       {"A_B~489.DAT/32", "L" + o_acute + "DZ~301.DAT/32", "MEET~21.DAT/32", "MEET~927.DAT/32",
+        "README.TXT/32", "RO.DAT/33", "STRA" + ss + "E.DAT/32", "TEST.DAT/32", "TEST~472.DAT/32",
         "VUREDE.DAT/32"}},  // no directories, so neither "." nor ".."
       {"C:\\DATEN\\..", 16, {"../16"}},
       {"C:\\DATEN\\s*.*", 0, {"STRA" + ss + "E.DAT/32"}},
@@ -388,12 +388,12 @@ TEST_F(DosfsTest, FindListsDosNames) {
   EXPECT_EQ(error_of([] { dosfs_find("A:\\*.*", 16); }), 71);
 
   // Short names lead back to their host entries, and the host name comes with the entry.
-  EXPECT_EQ(fs::path(dosfs_host_path("C:\\DATEN\\MEETIN~2.DAT")), d / "Meeting notes 2024.dat");
-  EXPECT_EQ(fs::path(dosfs_host_path("c:\\daten\\test~1.dat")), d / "Test.DAT");
-  EXPECT_EQ(fs::path(dosfs_host_path("c:\\daten\\a_b~1.dat")), d / "a+b.dat");
-  dosfs_change_directory("C:\\DATEN\\ARCHIV~1.202");
+  EXPECT_EQ(fs::path(dosfs_host_path("C:\\DATEN\\MEET~927.DAT")), d / "Meeting notes 2024.dat");
+  EXPECT_EQ(fs::path(dosfs_host_path("c:\\daten\\test~472.dat")), d / "Test.DAT");
+  EXPECT_EQ(fs::path(dosfs_host_path("c:\\daten\\a_b~489.dat")), d / "a+b.dat");
+  dosfs_change_directory("C:\\DATEN\\ARCH~532.202");
   EXPECT_EQ(fs::current_path(), d / "Archiv.2020");
-  for (const DosEntry& e : dosfs_find("C:\\DATEN\\MEETIN~1.DAT", 0))
+  for (const DosEntry& e : dosfs_find("C:\\DATEN\\MEET~21.DAT", 0))
     EXPECT_EQ(e.host_name, "Meeting minutes.dat");
 }
 

@@ -2,6 +2,8 @@
 // and the destinations of the ports, on a temporary drive.
 #include "platform/file_channel.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -74,8 +76,16 @@ TEST_F(ChannelTest, ItemReaderTakesItemsAcrossLines) {
       {"quote holds line ends", "\"one\r\ntwo\",x", {"one\r\ntwo", "x"}},
       {"unterminated quote", "\"abc", {"abc"}},
       {"binary bytes pass",
-       std::string("\"\x00\xff\x84\x1a\"", 6) + ",\x01\x02",
-       {std::string("\x00\xff\x84\x1a", 4), "\x01\x02"}},
+       std::string("\"\x00\xff\x84\x1b\"", 6) + ",\x01\x02",
+       {std::string("\x00\xff\x84\x1b", 4), "\x01\x02"}},
+      {"empty last item of a line", "05,12,a,,,\r\n\"\"\r\n", {"05", "12", "a", "", "", "", ""}},
+      {"empty last item before LF", "a,\nb", {"a", "", "b"}},
+      {"blank last item", "a, \r\nb", {"a", "", "b"}},
+      {"blank lines between records", "a\r\n\r\n  \r\nb", {"a", "b"}},
+      {"DOS end byte after the last record", "\"05\",\"12\"\r\n\"\"\r\n\x1a", {"05", "12", ""}},
+      {"nothing after the end byte is read", "a,b\x1a,c\r\nd", {"a", "b"}},
+      {"end byte inside a quote", "\"ab\x1a\",c", {"ab"}},
+      {"end byte alone", "\x1a", {}},
       {"CP437 text", cp437("\"Übergabe Börse\",\"ß\"\r\n"), {cp437("Übergabe Börse"), cp437("ß")}},
       {"blanks and line ends only", "  \r\n\r\n  ", {}},
       {"empty file", "", {}},
@@ -224,6 +234,53 @@ TEST_F(PrinterTest, PortsReachTheirDestinations) {
   setenv("VUREDE_LPT1", (base / "no" / "such" / "dir").c_str(), 1);
   EXPECT_EQ(error_of([] { file_open_printer("LPT1"); }), 57);
   EXPECT_FALSE(file_is_open());
+}
+
+// Closing the channel waits a moment for a printer command: one that fails or cannot be started
+// is reported (a failing lp must not lose printouts silently), one that hangs is left running.
+TEST_F(PrinterTest, ClosingWaitsForTheCommandAndReportsItsFailure) {
+  const struct {
+    std::string command;
+    int error;  // of the close; 0 none
+  } cases[] = {
+      {"|cat >/dev/null", 0},          {"|false", 25},
+      {"|cat >/dev/full", 25},         {"|kill -TERM $$", 25},
+      {"|keinbefehl-vurede-test", 57}, {"|exit 126", 57},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    setenv("VUREDE_LPT1", c.command.c_str(), 1);
+    // The error may come at the write already, when the command has ended by then.
+    const int error = error_of([] {
+      file_open_printer("LPT1");
+      file_write_bytes("\x1b@\r\n");
+      file_close_all();
+    });
+    EXPECT_EQ(error, c.error);
+    // As the error handler does: the close after the error reports nothing again.
+    EXPECT_EQ(error_of([] { file_close_all(); }), 0);
+    EXPECT_FALSE(file_is_open());
+  }
+
+  // A command that hangs: the close comes back after its few seconds, without an error, and the
+  // command runs on.
+  const fs::path pid_file = base / "sleep.pid";
+  setenv("VUREDE_LPT1", ("|echo $$ >" + pid_file.string() + "; exec sleep 100").c_str(), 1);
+  file_open_printer("LPT1");
+  file_write_bytes("x");
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(error_of([] { file_close_all(); }), 0);
+  const auto waited = std::chrono::steady_clock::now() - before;
+  EXPECT_LT(waited, std::chrono::seconds(20));
+  const pid_t sleeper = static_cast<pid_t>(std::stol(read_file(pid_file)));
+  EXPECT_EQ(kill(sleeper, 0), 0) << "still running";
+  kill(sleeper, SIGKILL);
+  // Reaped at a later close.
+  for (int i = 0; i < 100 && kill(sleeper, 0) == 0; ++i) {
+    usleep(10000);
+    file_close_all();
+  }
+  EXPECT_NE(kill(sleeper, 0), 0) << "reaped, not a zombie";
 }
 
 }  // namespace

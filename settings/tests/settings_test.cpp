@@ -89,7 +89,8 @@ TEST_F(SettingsTest, ItemsLandInTheOrderOfTheFile) {
 TEST_F(SettingsTest, LinesWithOtherItemCountsReadItemByItem) {
   // All 35 items on three lines with bare LF ends, numbers rounded and padded with blanks.
   std::string bytes;
-  for (int role = 1; role <= 12; ++role) bytes += std::to_string(role + 16) + ",";
+  for (int role = 1; role <= 12; ++role)
+    bytes += std::to_string(role + 16) + (role < 12 ? "," : "");
   bytes += "\n\"LPT3:\",\"neu\", 1 , 3.6 ,-2.5,\"C:\\X\",7\n4";
   for (int entry = 1; entry <= 15; ++entry) bytes += "," + std::to_string(entry * 2);
   bytes += "\n";
@@ -97,6 +98,21 @@ TEST_F(SettingsTest, LinesWithOtherItemCountsReadItemByItem) {
   load();
   EXPECT_EQ(all_settings(),
             "17 18 19 20 21 22 23 24 25 26 27 28 |LPT3:|neu|1 4 -2|C:\\X|7 4|"
+            "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 ");
+}
+
+// A comma at the end of a line is followed by an empty item, as anywhere else: here the empty
+// data path, and every later setting keeps its place.
+TEST_F(SettingsTest, ACommaAtALineEndIsFollowedByAnEmptyItem) {
+  std::string bytes;
+  for (int role = 1; role <= 12; ++role) bytes += std::to_string(role + 16) + "\r\n";
+  bytes += "\"LPT3:\",\"neu\",1,4,-2,\r\n7,4";
+  for (int entry = 1; entry <= 15; ++entry) bytes += "," + std::to_string(entry * 2);
+  bytes += "\r\n";
+  write_bytes(drive.host("term.prt"), bytes);
+  load();
+  EXPECT_EQ(all_settings(),
+            "17 18 19 20 21 22 23 24 25 26 27 28 |LPT3:|neu|1 4 -2||7 4|"
             "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 ");
 }
 

@@ -235,4 +235,25 @@ TEST_F(InstallerTest, APathThatWouldReachElsewhereIsError64AndTheFormAgain) {
   EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1);
 }
 
+// A "termpack" that is there but does not unpack (here the bare unpacking program, with no
+// archive attached) is a failure of the installation: the error window, the form again, and no
+// vurede started or "Installation beendet" shown.
+TEST_F(InstallerTest, AnArchiveThatDoesNotUnpackGoesToTheErrorWindow) {
+  fs::copy_file(fs::path(VUREDE_BINARY_DIR) / "programs" / "termpack_stub", dist / "termpack",
+                fs::copy_options::overwrite_existing);
+  launch();
+  to_form();
+  keys({"Esc"});
+  ASSERT_TRUE(wait_shows(" Quellaufwerk : d:  Ziellaufwerk/Pfad : c:\\vurede ")) << dump();
+  keys({"Return"});
+  ASSERT_TRUE(wait_shows("     Start und Arbeitshinweis    ")) << dump();
+  keys({"Return"});
+  ASSERT_TRUE(wait_shows(" Fehlernummer :  72", 10000)) << dump();
+  EXPECT_TRUE(shows(" Datenträger wahrscheinlich beschädigt !"));
+  EXPECT_FALSE(fs::exists(home / "vurede" / "vurede"));
+  pty_send(*screen, " ");
+  ASSERT_TRUE(wait_shows(" Pfad           : vurede")) << dump();
+  EXPECT_FALSE(shows(" {  Installation beendet  } "));
+}
+
 }  // namespace

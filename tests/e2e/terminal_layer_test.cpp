@@ -63,9 +63,8 @@ TEST(TerminalLayer, TerminatingSignalsRunTheHookWhereDueAndRestore) {
         << signal_number << ": status " << status;
     EXPECT_FALSE(pty_altscreen(s)) << signal_number;
     EXPECT_EQ(pty_tty_settings(s), pty_initial_tty_settings(s)) << signal_number;
-    bool hook_due = signal_number == SIGTERM || signal_number == SIGHUP;
-    bool hook_ran = pty_output_log(s).find("hangup hook ran") != std::string::npos;
-    EXPECT_EQ(hook_ran, hook_due) << signal_number;
+    // Every ending signal from outside gives unsaved work its chance, SIGINT and SIGQUIT too.
+    EXPECT_NE(pty_output_log(s).find("hangup hook ran"), std::string::npos) << signal_number;
   }
 }
 

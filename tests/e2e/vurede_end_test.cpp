@@ -88,6 +88,62 @@ TEST_F(VuredeEnd, PrinterThatFailsIsAnErrorAndTheProgramGoesOn) {
   expect_clean_end();
 }
 
+// Printer commands at the reset of the program end: one that fails and one that cannot be
+// started are reported by the error handler (the program goes on); one that hangs is waited for
+// a few seconds with the printing notice, then left running, and the program ends.
+TEST_F(VuredeEnd, PrinterCommandsThatFailOrHang) {
+  const struct {
+    const char* command;
+    const char* number;
+  } failing[] = {{"|false", " Fehlernummer :  25"},
+                 {"|cat >/dev/full", " Fehlernummer :  25"},
+                 {"|keinbefehl-vurede-test", " Fehlernummer :  57"}};
+  for (const auto& c : failing) {
+    SCOPED_TRACE(c.command);
+    start({}, {std::string("VUREDE_LPT1=") + c.command});
+    keys({"Esc"});
+    type("e");
+    ASSERT_TRUE(wait_shows("Fehlernummer")) << dump();
+    EXPECT_EQ(text_at(31, 9, 19), c.number);
+    pty_send(*screen, "x");
+    ASSERT_TRUE(wait_main_menu()) << dump();
+    keys({"Esc"});
+    type("p");
+    expect_clean_end();
+    screen.reset();
+  }
+
+  start({}, {"VUREDE_LPT1=|echo $$ >sleep.pid; exec sleep 100"});
+  keys({"Esc"});
+  type("e");
+  ASSERT_TRUE(wait_shows(" Es wird gedruckt ! ")) << dump();
+  ASSERT_TRUE(wait_shows(" Bis zum nächsten Mal !! ", 10000)) << dump();
+  const pid_t sleeper =
+      static_cast<pid_t>(std::stol(vurede_e2e::read_file(directory / "sleep.pid")));
+  EXPECT_EQ(kill(sleeper, 0), 0) << "left running";
+  pty_send(*screen, "x");
+  int status = -1;
+  ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  kill(sleeper, SIGKILL);
+}
+
+// SIGTERM while the program waits for a hanging printer command is served at once.
+TEST_F(VuredeEnd, SignalWhileWaitingForAPrinterCommand) {
+  start({}, {"VUREDE_LPT1=|echo $$ >sleep.pid; exec sleep 100"});
+  enter_record("5", "12", "Zahnarzt");
+  keys({"Esc"});
+  type("e");
+  ASSERT_TRUE(wait_shows(" Es wird gedruckt ! ")) << dump();
+  kill(pty_pid(*screen), SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(pty_wait_exit(*screen, status, 2000)) << dump();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.sav"), zahnarzt);
+  EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
+  kill(static_cast<pid_t>(std::stol(vurede_e2e::read_file(directory / "sleep.pid"))), SIGKILL);
+}
+
 TEST_F(VuredeEnd, SavePromptOnlyAfterAChange) {
   start();
   // Opening the entry form counts as a change, even when it is cancelled.
@@ -123,23 +179,89 @@ TEST_F(VuredeEnd, SaveAtTheEndWritesTheBook) {
   EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.dat"), zahnarzt);
 }
 
+// The signal table: every ending signal from outside, with no child and while a child (the DOS
+// shell) has the terminal, writes the rescue and gives the terminal back.
 TEST_F(VuredeEnd, SignalWithUnsavedWorkWritesTheRescueFile) {
-  for (int signal_number : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal_number);
-    std::error_code ignored;
-    fs::remove(directory / "vurede.sav", ignored);
-    start();
+  for (bool with_child : {false, true}) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+      SCOPED_TRACE(std::string(with_child ? "with" : "without") + " a child, signal " +
+                   std::to_string(signal_number));
+      std::error_code ignored;
+      fs::remove(directory / "vurede.sav", ignored);
+      start({}, {"COMSPEC=/bin/sh", "PS1=$ "});
+      enter_record("5", "12", "Zahnarzt");
+      if (with_child) {
+        type("P");
+        type("i");  // "Ins Dos gehen"
+        ASSERT_TRUE(wait_shows("$ ")) << dump();
+        // Ctrl+C typed in the shell is the shell's: the program goes on waiting.
+        pty_send(*screen, "\x03");
+        pty_wait_quiet(*screen, 300);
+        ASSERT_TRUE(pty_running(*screen));
+      }
+      kill(pty_pid(*screen), signal_number);
+      int status = -1;
+      ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+      EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.sav"), zahnarzt);
+      EXPECT_FALSE(fs::exists(directory / "vurede.dat")) << "the data file is not touched";
+      EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
+      EXPECT_FALSE(pty_altscreen(*screen));
+      EXPECT_NE(pty_output_log(*screen).find("vurede.sav"), std::string::npos)
+          << "the place is told on the standard error";
+      screen.reset();
+    }
+  }
+}
+
+// A second SIGTERM while the program waits for a child still leaves the rescue: the first one is
+// served at once, not after the child.
+TEST_F(VuredeEnd, SecondSignalWhileAChildRunsStillRescues) {
+  start({}, {"COMSPEC=/bin/sh", "PS1=$ "});
+  enter_record("5", "12", "Zahnarzt");
+  type("P");
+  type("i");
+  ASSERT_TRUE(wait_shows("$ ")) << dump();
+  kill(pty_pid(*screen), SIGTERM);
+  kill(pty_pid(*screen), SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.sav"), zahnarzt);
+  EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
+}
+
+// Two sessions hung up one after the other: the second rescue takes a new name, and the next
+// start names both, with their record counts, before the main menu.
+TEST_F(VuredeEnd, RescuesKeepTheirOwnNamesAndAreNamedAtStart) {
+  const std::string second = zahnarzt + "\"06\",\"12\",\"Friseur\",\"\",\"\",\"\"\r\n\"\"\r\n";
+  for (int session = 1; session <= 2; ++session) {
+    launch();
+    ASSERT_TRUE(wait_shows("Zur Weitergabe", 10000)) << dump();
+    pty_send(*screen, " ");
+    if (session == 2) {
+      ASSERT_TRUE(wait_shows(" { Gerettete Daten } ")) << dump();
+      pty_send(*screen, " ");
+    }
+    ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
     enter_record("5", "12", "Zahnarzt");
-    kill(pty_pid(*screen), signal_number);
+    if (session == 2) enter_record("6", "12", "Friseur");
+    kill(pty_pid(*screen), SIGHUP);
     int status = -1;
     ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
-    EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.sav"), zahnarzt);
-    EXPECT_FALSE(fs::exists(directory / "vurede.dat")) << "the data file is not touched";
-    EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
-    EXPECT_FALSE(pty_altscreen(*screen));
     screen.reset();
   }
+  EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.sav"), zahnarzt);
+  EXPECT_EQ(vurede_e2e::read_file(directory / "vured001.sav"), second);
+  launch();
+  ASSERT_TRUE(wait_shows("Zur Weitergabe", 10000)) << dump();
+  pty_send(*screen, " ");
+  ASSERT_TRUE(wait_shows(" { Gerettete Daten } ")) << dump();
+  EXPECT_TRUE(shows("C:\\VURED001.SAV                                  2 Datensätze")) << dump();
+  EXPECT_TRUE(shows("C:\\VUREDE.SAV                                    1 Datensatz")) << dump();
+  EXPECT_FALSE(shows(" Programm - Info ")) << "the notice comes before the main menu";
+  pty_send(*screen, " ");
+  ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
 }
 
 TEST_F(VuredeEnd, SignalWithoutChangesWritesNothing) {

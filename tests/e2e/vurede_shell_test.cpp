@@ -298,6 +298,19 @@ TEST_F(VuredeTest, BrokenSettingsFileShowsTheErrorOfTheRead) {
   ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
 }
 
+// An empty settings file changes nothing, but nothing has set the colours yet either: the start
+// is in palette 1, as with a missing file, not black on black.
+TEST_F(VuredeTest, EmptySettingsFileStartsInPalette1) {
+  for (const char* bytes : {"", "\r\n  \r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    vurede_e2e::write_file(directory / "term.prt", bytes);
+    start();
+    EXPECT_EQ(pty_cell(*screen, 40, 12).attribute(), 0x7F) << dump();
+    EXPECT_EQ(pty_cell(*screen, 31, 17).attribute(), 0x70);
+    screen.reset();
+  }
+}
+
 TEST_F(VuredeTest, SwitchesChooseThePaletteAndTheMouse) {
   struct Case {
     std::vector<std::string> args;

@@ -331,12 +331,12 @@ TEST_F(SelectorTest, HostNamesBeyondDosAreShownShortAndStillOpen) {
   std::string mask = "C:\\DATEN\\*.dat";
   script({"b", key_return});
   const std::string path = select_file(mask);
-  EXPECT_EQ(path, "c:\\daten\\bespre~1.dat");
+  EXPECT_EQ(path, "c:\\daten\\besp~730.dat");
   EXPECT_EQ(fs::path(dosfs_host_path(path)), daten / "Besprechung Januar.dat");
   clear_region_stack();
   script({"l", key_return});
   const std::string other = select_file(mask);
-  EXPECT_EQ(other, "c:\\daten\\l" + cp437("ó") + "dz~1.dat");
+  EXPECT_EQ(other, "c:\\daten\\l" + cp437("ó") + "dz~301.dat");
   EXPECT_EQ(fs::path(dosfs_host_path(other)), daten /
                                                   "\xC5\x82\xC3\xB3"
                                                   "d\xC5\xBA.dat");
