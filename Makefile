@@ -4,6 +4,7 @@
 #   make test     build and run every test, then the unit tests under ASan and UBSan
 #   make dist     build and lay out the distribution directory (dist/: install, info, termpack)
 #   make bench    build and run the benchmarks
+#   make fuzz     build the fuzz targets (clang) and run each SECONDS long (default 30)
 #   make format   apply .clang-format (make format-check: only say whether it would change anything)
 #   make install  install the programs (PREFIX=/usr/local): PREFIX/lib/vurede and PREFIX/bin/vurede
 # Every command first checks the Debian packages of tools/debian-packages (tools/require-packages):
@@ -17,7 +18,8 @@ RUN_DIR ?= run
 PREFIX ?= /usr/local
 DIST_DIR ?= dist
 
-.PHONY: all packages build run dist test test-unit test-asan bench format format-check install clean
+.PHONY: all packages build run dist test test-unit test-asan bench fuzz format format-check install \
+  clean
 
 all: build
 
@@ -49,6 +51,10 @@ test-asan: packages
 
 bench: build
 	./tools/run-benchmarks $(BUILD)
+
+SECONDS ?= 30
+fuzz: packages
+	JOBS=$(JOBS) ./tools/run-fuzz $(SECONDS)
 
 format: packages
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

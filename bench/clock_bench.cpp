@@ -1,12 +1,18 @@
 // The running clock's cost beside tty-clock's, measured the same way for both: each program on a
 // pty behind the terminal emulator, CPU from the scheduler's nanosecond counts of all its threads
 // (/proc/<pid>/task/*/schedstat) and the bytes it wrote to the terminal, over the same seconds,
-// after it has drawn its first screen. vurede's clock is set to 10:20:00, far from a chime.
+// after it has drawn its first screen. vurede's clock is set to 10:20:00, far from a chime; its
+// seconds then begin at the moment of RETURN, which gives how late each change reaches the
+// terminal.
 // Usage: clock_bench [--seconds N] [path of vurede]; tty-clock is measured when it is installed.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,23 +43,53 @@ double cpu_nanoseconds(pid_t pid) {
   return any ? total : -1;
 }
 
-// Measures the running program for `seconds`; false when it ended meanwhile.
-bool measure(const std::string& label, PtyScreen& s, int seconds) {
+using Clock = std::chrono::steady_clock;
+
+// Measures the running program for `seconds`; false when it ended meanwhile. With `set_at`, the
+// moment the clock was set (its seconds begin then), also how late after each second's start
+// the new digits reached the terminal.
+bool measure(const std::string& label, PtyScreen& s, int seconds,
+             std::optional<Clock::time_point> set_at = std::nullopt) {
   pty_wait_quiet(s, 1200, 5000);
   const pid_t pid = pty_pid(s);
   const double cpu_before = cpu_nanoseconds(pid);
   const size_t bytes_before = pty_output_log(s).size();
-  // Reading the pty all the while, as a terminal does.
-  for (int i = 0; i < seconds * 10; ++i) pty_pump(s, 100);
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::seconds(seconds);
+  // Reading the pty all the while, as a terminal does; a burst is output after 0.5 s of quiet.
+  double worst_lag_ms = 0;
+  double total_lag_ms = 0;
+  int bursts = 0;
+  auto last_output = start;
+  for (auto now = start; now < end; now = Clock::now()) {
+    const int left =
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count());
+    if (!pty_pump(s, left)) continue;
+    const auto came = Clock::now();
+    if (set_at && came - last_output > std::chrono::milliseconds(500)) {
+      const double since_set = std::chrono::duration<double, std::milli>(came - *set_at).count();
+      const double lag = since_set - 1000 * std::floor(since_set / 1000);
+      worst_lag_ms = std::max(worst_lag_ms, lag);
+      total_lag_ms += lag;
+      ++bursts;
+    }
+    last_output = came;
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu_after = cpu_nanoseconds(pid);
   const size_t bytes_after = pty_output_log(s).size();
   if (cpu_before < 0 || cpu_after < 0) {
     std::printf("%s: ended before the measurement was over\n", label.c_str());
     return false;
   }
-  std::printf("%-28s %8.3f ms CPU a second  %7.1f bytes a second  (over %d s)\n", label.c_str(),
-              (cpu_after - cpu_before) / 1e6 / seconds,
-              static_cast<double>(bytes_after - bytes_before) / seconds, seconds);
+  std::printf("%-16s %7.3f ms CPU a second  %6.1f bytes a second  (over %.1f s)", label.c_str(),
+              (cpu_after - cpu_before) / 1e6 / wall,
+              static_cast<double>(bytes_after - bytes_before) / wall, wall);
+  if (bursts > 0) {
+    std::printf("  digits %.1f ms after the second (mean), %.1f ms at most", total_lag_ms / bursts,
+                worst_lag_ms);
+  }
+  std::printf("\n");
   return true;
 }
 
@@ -84,8 +120,11 @@ bool measure_vurede(const std::string& program, int seconds) {
       }
       pty_wait_text(s, " Uhrzeit : ", 5000);
       pty_send(s, "10:20:00");
+      pty_wait_quiet(s, 100, 2000);
+      const auto set_at = Clock::now();
       pty_send(s, pty_key("Return"));
-      ok = pty_wait_text(s, "Abschalten der Uhr", 5000) && measure("vurede clock", s, seconds);
+      ok = pty_wait_text(s, "Abschalten der Uhr", 5000) &&
+           measure("vurede clock", s, seconds, set_at);
     }
   }
   fs::remove_all(directory, ignored);

@@ -3,13 +3,16 @@
 // State: `book` itself; file number 1 is used only while a data file is read or written.
 #include "book/book.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/dosfs.h"
+#include "platform/item_reader.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
 #include "platform/terminal.h"
@@ -34,13 +37,24 @@ std::string base_name(const std::string& path) {
 
 // The data file has no way to escape a double quote: one inside a field would end the item
 // early and shift every later field. Such a character is written as "'", so the file still
-// reads back as seven items per record.
-std::string storable(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (c == '"') c = '\'';
+// reads back as seven items per record. Appends `text` quoted so to `out`.
+void append_storable(std::string& out, const std::string& text) {
+  out += '"';
+  const size_t start = out.size();
+  out += text;
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '"', '\'');
+  out += '"';
+}
+
+// Appends the two lines of `record` to `out`.
+void append_record_lines(std::string& out, const AppointmentRecord& record) {
+  for (int field = 1; field <= 6; ++field) {
+    if (field > 1) out += ',';
+    append_storable(out, record_field(record, field));
   }
-  return out;
+  out += "\r\n";
+  append_storable(out, record.mark);
+  out += "\r\n";
 }
 
 // The running record count beside loading and saving: a small framed window with the number.
@@ -51,12 +65,16 @@ void show_record_count(int column, int count) {
   put_text(column + 1, 20, text + " ", colors[role_background]);
 }
 
-// Reads the seven items of one record into `record`. When a read fails, the fields read so far
-// stay in `record` and the error goes on.
-void read_record(AppointmentRecord& record) {
+// Reads the seven items of one record into `record` and returns 0, or the run-time error of the
+// item that failed; the fields read before it stay in `record`.
+int read_record(ItemReader& reader, AppointmentRecord& record) {
   std::string* const fields[] = {&record.day,    &record.month,  &record.entry1, &record.entry2,
                                  &record.entry3, &record.entry4, &record.mark};
-  for (std::string* field : fields) *field = file_read_item();
+  for (std::string* field : fields) {
+    const int error = next_item(reader, *field);
+    if (error != 0) return error;
+  }
+  return 0;
 }
 
 bool ignorable_backup_error(int number) {
@@ -116,47 +134,68 @@ void show_settled_staging(const std::vector<StagingFile>& settled) {
 
 }  // namespace
 
+DataFileRead parse_data_file(std::string_view bytes, int room) {
+  DataFileRead read;
+  // A record takes 7 bytes at the least; most take far more. Room for the records of a common
+  // file from the start spares the moves of a growing table.
+  read.records.reserve(std::min(static_cast<size_t>(std::max(room, 0)) + 1, bytes.size() / 32 + 1));
+  ItemReader reader = item_reader(bytes);
+  while (!items_at_end(reader)) {
+    const bool fits = static_cast<int>(read.records.size()) < room;
+    // Each record is read into a place of its own first: only a record that fits keeps it, so
+    // a file longer than the book never reaches past its room.
+    AppointmentRecord& record = read.records.emplace_back();
+    read.error = read_record(reader, record);
+    if (read.error != 0) {
+      // A file that ends inside a record: the part read so far counts as a record, as it
+      // always did, with empty texts in the fields that were never read.
+      read.last_record_partial = fits;
+      if (!fits) read.records.pop_back();
+      break;
+    }
+    if (!fits) {
+      read.records.pop_back();
+      read.book_full = true;
+      break;
+    }
+  }
+  return read;
+}
+
 void load_data_file(const std::string& file) {
   file_open_input(file);
   DosFileStamp stamp;
   if (dosfs_file_stamp(file, stamp)) known_stamps[stamp.real_path] = stamp;
-  while (!file_at_end()) {
+  const std::string bytes = file_read_rest();
+  file_close_all();
+  const DataFileRead read = parse_data_file(bytes, max_records - book.record_count);
+  const int first = book.record_count + 1;
+  for (const AppointmentRecord& record : read.records) {
     const int number = book.record_count + 1;
-    // Each record is read into a record of its own first: only a record that fits takes its
-    // slot, so a file longer than the book never reaches past slot 366.
-    AppointmentRecord record;
-    try {
-      read_record(record);
-    } catch (const RunError&) {
-      // A file that ends inside a record: the part read so far counts as a record, as it always
-      // did, with empty texts in the fields that were never read.
-      if (number <= max_records) {
-        book.records[number] = record;
-        book.record_count = number;
-      }
-      throw;
-    }
-    show_record_count(37, number);
-    if (number > max_records) {
-      draw_header_box();
-      show_memory_full();
-      break;
-    }
+    // The running count shows each whole record, as it was read.
+    if (!read.last_record_partial || &record != &read.records.back()) show_record_count(37, number);
     book.records[number] = record;
     book.record_count = number;
   }
-  file_close_all();
+  if (read.error != 0) raise_run_error(read.error);
+  if (read.book_full) {
+    show_record_count(37, first + static_cast<int>(read.records.size()));
+    draw_header_box();
+    show_memory_full();
+  }
   book.data_file_name = base_name(file);
 }
 
 std::string record_file_lines(const AppointmentRecord& record) {
   std::string lines;
-  for (int field = 1; field <= 6; ++field) {
-    if (field > 1) lines += ',';
-    lines += '"' + storable(record_field(record, field)) + '"';
-  }
-  lines += "\r\n\"" + storable(record.mark) + "\"\r\n";
+  append_record_lines(lines, record);
   return lines;
+}
+
+std::string format_data_file(std::span<const AppointmentRecord> records) {
+  std::string bytes;
+  for (const AppointmentRecord& record : records) append_record_lines(bytes, record);
+  return bytes;
 }
 
 bool save_data_file() {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_channel.h"
@@ -50,6 +52,24 @@ extern AppointmentBook book;
 
 // The data line and the mark line of a record as the data file holds them, CR LF ended.
 std::string record_file_lines(const AppointmentRecord& record);
+
+// What a data file's bytes give, as loading takes them: the records in file order, at most
+// `room` of them, and how the reading ended.
+struct DataFileRead {
+  std::vector<AppointmentRecord> records;
+  // The run-time error the load raises (62 past the end, 14 an item too long), 0 for none.
+  int error = 0;
+  // The error came inside a record that still had room: the last record is the part read, with
+  // empty texts in the fields never read.
+  bool last_record_partial = false;
+  // One whole record more than `room` was read; the load stops there with "Datenspeicher voll".
+  bool book_full = false;
+};
+// Parses the bytes of a data file for a book with room for `room` more records. No file, drive
+// or book is involved.
+DataFileRead parse_data_file(std::string_view bytes, int room = max_records);
+// The bytes of a data file holding `records`: record_file_lines of each, in order.
+std::string format_data_file(std::span<const AppointmentRecord> records);
 
 // Appends the records of data file `file` (a full DOS path) to the book.
 void load_data_file(const std::string& file);

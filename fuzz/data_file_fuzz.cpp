@@ -1,59 +1,52 @@
-// Fuzz target: any bytes as a data file. Loading must end normally or in a run-time error; a
-// book that loaded completely must survive a save and a reload field for field.
+// Fuzz target: any bytes as a data file, parsed in memory. The parse must end with at most 366
+// records; one that ended normally must survive format and parse field for field (a double
+// quote becoming "'"), and the format of what it gave back must be the same bytes again.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "book/book.h"
-#include "fuzz/fuzz_drive.h"
-#include "platform/input.h"
-#include "platform/run_error.h"
 
 namespace {
 
-// What a field becomes in the file: a double quote cannot be stored and is written as "'".
-std::string stored(std::string text) {
-  for (char& c : text) {
-    if (c == '"') c = '\'';
-  }
-  return text;
+// Whether `reloaded` is `original` as the file stores it: a double quote cannot be stored and
+// is written as "'".
+bool same_as_stored(const std::string& original, const std::string& reloaded) {
+  static std::string expected;
+  expected = original;
+  std::replace(expected.begin(), expected.end(), '"', '\'');
+  return expected == reloaded;
 }
 
 bool same_as_stored(const AppointmentRecord& original, const AppointmentRecord& reloaded) {
-  return stored(original.day) == reloaded.day && stored(original.month) == reloaded.month &&
-         stored(original.entry1) == reloaded.entry1 && stored(original.entry2) == reloaded.entry2 &&
-         stored(original.entry3) == reloaded.entry3 && stored(original.entry4) == reloaded.entry4 &&
-         stored(original.mark) == reloaded.mark;
+  for (int field = 1; field <= 6; ++field) {
+    if (!same_as_stored(record_field(original, field), record_field(reloaded, field))) {
+      return false;
+    }
+  }
+  return same_as_stored(original.mark, reloaded.mark);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_write_file("fuzz.dat", data, size);
-  clear_book();
-  book.data_path = "C:";
-  input_script_clear();
-  input_script_keys({" "});  // for the message of a full book
-  try {
-    load_data_file("C:\\fuzz.dat");
-  } catch (const RunError&) {
-    file_close_all();
-    if (book.record_count < 0 || book.record_count > max_records) std::abort();
-    return 0;
-  }
-  if (book.record_count < 0 || book.record_count > max_records) std::abort();
-  if (book.record_count == 0) return 0;
+  const DataFileRead first =
+      parse_data_file(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (first.records.size() > static_cast<size_t>(max_records)) std::abort();
+  if (first.book_full && (first.error != 0 || first.records.size() != max_records)) std::abort();
+  if (first.last_record_partial && first.error == 0) std::abort();
+  if (first.error != 0) return 0;
 
-  static AppointmentBook loaded;
-  loaded = book;
-  book.data_file_name = "kopie";
-  save_data_file();
-  clear_book();
-  input_script_clear();
-  load_data_file("C:\\kopie.dat");
-  if (book.record_count != loaded.record_count) std::abort();
-  for (int i = 1; i <= book.record_count; ++i) {
-    if (!same_as_stored(loaded.records[i], book.records[i])) std::abort();
+  const std::string formatted = format_data_file(first.records);
+  const DataFileRead second = parse_data_file(formatted);
+  if (second.error != 0 || second.book_full || second.records.size() != first.records.size()) {
+    std::abort();
   }
+  for (size_t i = 0; i < first.records.size(); ++i) {
+    if (!same_as_stored(first.records[i], second.records[i])) std::abort();
+  }
+  if (format_data_file(second.records) != formatted) std::abort();
   return 0;
 }

@@ -1,17 +1,12 @@
-// Fuzz target: any bytes as "ter.hlp". The reader walks the directory, loads topics, reads and
-// renders their lines; then the help display runs over the same file with a few keys. Nothing
-// may read or write outside its buffers, whatever the file says.
+// Fuzz target: any bytes as "ter.hlp", read in memory. The reader walks the directory, loads
+// topics, reads and renders their lines. Nothing may read or write outside its buffers, whatever
+// the file says. The help display over such a file is help_display_fuzz, a slower target.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "fuzz/fuzz_drive.h"
-#include "helpviewer/help_display.h"
 #include "helpviewer/help_file.h"
-#include "platform/input.h"
-#include "platform/window_tools.h"
-#include "toolkit/keyboard.h"
 
 namespace {
 
@@ -46,16 +41,5 @@ void read_everything(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   read_everything(std::string_view(reinterpret_cast<const char*>(data), size));
-  fuzz_write_file("ter.hlp", data, size);
-  input_script_clear();
-  input_script_keys({key_down, key_end, key_page_down, key_return, key_right, key_return, key_tab,
-                     "+", key_f1, key_end, key_return, key_esc});
-  try {
-    show_help((fuzz_drive() / "ter.hlp").string(), "index", true);
-  } catch (const InputExhausted&) {
-    // A page where ESC was taken by nothing else never comes: the keys simply ran out.
-  }
-  input_script_clear();
-  while (wt_window_count() > 0) wt_close_window();
   return 0;
 }

@@ -29,8 +29,6 @@ extern char** environ;
 
 namespace {
 
-constexpr size_t item_limit = 32767;
-
 // The mode of a staging file until it is whole: written by its owner, read by nobody, which no
 // data file has.
 constexpr mode_t staging_mode = 0200;
@@ -51,9 +49,8 @@ struct Channel {
   std::string buffer;   // bytes read and not yet taken, or bytes to write
   size_t position = 0;  // next byte of `buffer` when reading
   bool eof = false;
-  bool after_comma = false;  // the last item read ended at a comma
-  int printer = 0;           // 1 to 3 while a printer port is open
-  bool text = false;         // a "text" destination: bytes pass through the text filter
+  int printer = 0;    // 1 to 3 while a printer port is open
+  bool text = false;  // a "text" destination: bytes pass through the text filter
   PrinterTextState text_state;
 };
 
@@ -131,22 +128,6 @@ bool refill() {
   return n > 0;
 }
 
-// The DOS end-of-file byte (Ctrl-Z), which editors and COPY of that time often left at the end
-// of a text file: a sequential read stops there, as the DOS run-time did.
-constexpr int dos_end_of_file = 0x1A;
-
-int peek() {
-  if (!refill()) return -1;
-  const int c = static_cast<unsigned char>(channel.buffer[channel.position]);
-  if (c == dos_end_of_file) {
-    channel.buffer.resize(channel.position);
-    channel.eof = true;
-    return -1;
-  }
-  return c;
-}
-void advance() { ++channel.position; }
-
 // Writes all bytes to the descriptor. SIGPIPE is held back during the write, so a printer command
 // that has ended shows as EPIPE (error 25) and not as the end of the program.
 void write_all(const char* data, size_t size) {
@@ -208,9 +189,6 @@ void require_input() {
 
 // What comes before an item and is passed over: blanks, and line ends too unless the last item
 // ended at a comma (then a line end ends the empty item that follows the comma).
-bool is_passed_over(int c) {
-  return c == ' ' || (!channel.after_comma && (c == '\r' || c == '\n'));
-}
 
 }  // namespace
 
@@ -306,54 +284,14 @@ void file_close_all() {
 
 bool file_is_open() { return channel.mode != Mode::closed; }
 
-bool file_at_end() {
+std::string file_read_rest() {
   require_input();
-  while (true) {
-    const int c = peek();
-    if (c < 0) return true;
-    if (!is_passed_over(c)) return false;
-    // Blanks and line ends before an item are passed over by the item reader anyway.
-    advance();
+  std::string rest;
+  while (refill()) {
+    rest.append(channel.buffer, channel.position);
+    channel.position = channel.buffer.size();
   }
-}
-
-std::string file_read_item() {
-  require_input();
-  // Leading blanks and line ends are passed over, as the old item reader did.
-  int c = peek();
-  while (c >= 0 && is_passed_over(c)) {
-    advance();
-    c = peek();
-  }
-  if (c < 0) raise_run_error(error_read_past_end);
-  std::string item;
-  auto take = [&](int ch) {
-    if (item.size() >= item_limit) raise_run_error(error_string_space);
-    item.push_back(static_cast<char>(ch));
-  };
-  if (c == '"') {
-    advance();
-    while ((c = peek()) >= 0 && c != '"') {
-      take(c);
-      advance();
-    }
-    if (c == '"') advance();
-    // What follows the closing quote up to the separator is ignored.
-    while ((c = peek()) >= 0 && c != ',' && c != '\r' && c != '\n') advance();
-  } else {
-    while ((c = peek()) >= 0 && c != ',' && c != '\r' && c != '\n') {
-      take(c);
-      advance();
-    }
-  }
-  channel.after_comma = c == ',';
-  if (c == ',' || c == '\n') {
-    advance();
-  } else if (c == '\r') {
-    advance();
-    if (peek() == '\n') advance();
-  }
-  return item;
+  return rest;
 }
 
 void file_write_quoted(const std::string& text) { put("\"" + text + "\""); }

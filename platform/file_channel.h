@@ -37,17 +37,10 @@ void file_open_append(const std::string& host_path);
 void file_close_all();
 bool file_is_open();
 
-// Whether the input file has nothing left but blanks and line ends.
-bool file_at_end();
-// The next item of the input file: commas and line ends separate items; an item that begins with
-// a double quote (after blanks) runs to the next double quote and the rest up to the separator
-// is ignored; one without runs to the next comma or line end, so an empty last item of a line is
-// an empty item. Leading blanks are passed over, and leading line ends too except right after a
-// comma; a bare LF ends a line like CR LF; bytes pass unchanged. The DOS end-of-file byte 1Ah
-// ends the file: nothing after it is read. Reading past the end is error 62; an item above 32767
-// bytes, error 14.
+// The bytes of the input file not read yet, unchanged: the file formats parse them in memory
+// with the item reader (platform/item_reader.h).
 // Reading or writing with no file open is error 52, in the wrong direction 54.
-std::string file_read_item();
+std::string file_read_rest();
 
 // Output of the open file: a quoted text, a number in plain digits, a comma, CR LF, raw bytes.
 void file_write_quoted(const std::string& text);

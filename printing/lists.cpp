@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "book/book.h"
-#include "book/entry.h"
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"

@@ -4,10 +4,13 @@
 #include "settings/settings.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
+#include "platform/item_reader.h"
+#include "platform/run_error.h"
 #include "settings/settings_number.h"
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
@@ -32,17 +35,56 @@ const char* const country_names[] = {
 
 // A text item cannot hold a double quote (the file has no escape for it); one that slipped into
 // memory is written as "'" so that the file still reads back item for item.
-void write_text(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (c == '"') c = '\'';
+std::string quoted_text(const std::string& text) {
+  std::string out = "\"" + text + "\"";
+  for (size_t i = 1; i + 1 < out.size(); ++i) {
+    if (out[i] == '"') out[i] = '\'';
   }
-  file_write_quoted(out);
+  return out;
 }
 
-void write_number_line(int value) {
-  file_write_number(value);
-  file_write_line_end();
+std::string number_line(int value) { return std::to_string(value) + "\r\n"; }
+
+// The settings held in memory, with the data file's name and path of the book, as one record.
+SettingsFile current_settings(const std::string& data_file_name, const std::string& data_path) {
+  SettingsFile settings;
+  for (int role = 1; role <= colour_role_count; ++role) settings.colour_roles[role] = colors[role];
+  settings.printer_port = printer_port;
+  settings.data_file_name = data_file_name;
+  settings.mouse_setting = mouse_setting;
+  settings.mouse_speed_x = mouse_speed_x;
+  settings.mouse_speed_y = mouse_speed_y;
+  settings.data_path = data_path;
+  settings.palette_number = palette_number;
+  settings.holiday_country = holiday_country;
+  for (int entry = 1; entry <= printer_setting_count; ++entry) {
+    settings.printer_settings[entry] = printer_settings[entry];
+  }
+  return settings;
+}
+
+void take_settings(const SettingsFile& settings, std::string& data_file_name,
+                   std::string& data_path) {
+  for (int role = 1; role <= colour_role_count; ++role) colors[role] = settings.colour_roles[role];
+  printer_port = settings.printer_port;
+  data_file_name = settings.data_file_name;
+  mouse_setting = settings.mouse_setting;
+  mouse_speed_x = settings.mouse_speed_x;
+  mouse_speed_y = settings.mouse_speed_y;
+  data_path = settings.data_path;
+  palette_number = settings.palette_number;
+  holiday_country = settings.holiday_country;
+  for (int entry = 1; entry <= printer_setting_count; ++entry) {
+    printer_settings[entry] = settings.printer_settings[entry];
+  }
+}
+
+// The whole settings file as bytes; its errors are those of opening and reading it.
+std::string settings_file_bytes() {
+  file_open_input(settings_file);
+  std::string bytes = file_read_rest();
+  file_close_all();
+  return bytes;
 }
 
 std::string two_digits(int value) {
@@ -57,50 +99,60 @@ std::string three_numbers(int first_role) {
 
 }  // namespace
 
-void load_settings(std::string& data_file_name, std::string& data_path) {
-  file_open_input(settings_file);
+int parse_settings(std::string_view bytes, SettingsFile& settings) {
+  ItemReader reader = item_reader(bytes);
   // An empty file is accepted and leaves every setting as it was.
-  if (file_at_end()) {
-    file_close_all();
-    return;
+  if (items_at_end(reader)) return 0;
+  auto number = [&reader] { return settings_number_from_item(read_item(reader)); };
+  try {
+    for (int role = 1; role <= colour_role_count; ++role) settings.colour_roles[role] = number();
+    settings.printer_port = read_item(reader);
+    settings.data_file_name = read_item(reader);
+    settings.mouse_setting = number();
+    settings.mouse_speed_x = number();
+    settings.mouse_speed_y = number();
+    settings.data_path = read_item(reader);
+    settings.palette_number = number();
+    settings.holiday_country = number();
+    for (int entry = 1; entry <= printer_setting_count; ++entry) {
+      settings.printer_settings[entry] = number();
+    }
+  } catch (const RunError& error) {
+    return error.number;
   }
-  // Each value is stored as soon as it is read: a file that breaks off keeps those read before.
-  for (int role = 1; role <= colour_role_count; ++role) colors[role] = settings_read_number();
-  printer_port = file_read_item();
-  data_file_name = file_read_item();
-  mouse_setting = settings_read_number();
-  mouse_speed_x = settings_read_number();
-  mouse_speed_y = settings_read_number();
-  data_path = file_read_item();
-  palette_number = settings_read_number();
-  holiday_country = settings_read_number();
+  return 0;
+}
+
+std::string format_settings(const SettingsFile& settings) {
+  std::string bytes;
+  for (int role = 1; role <= colour_role_count; ++role) {
+    bytes += number_line(settings.colour_roles[role]);
+  }
+  bytes += quoted_text(settings.printer_port) + ",";
+  bytes += quoted_text(settings.data_file_name) + ",";
+  bytes += std::to_string(settings.mouse_setting) + ",";
+  bytes += std::to_string(settings.mouse_speed_x) + ",";
+  bytes += std::to_string(settings.mouse_speed_y) + ",";
+  bytes += quoted_text(settings.data_path) + "\r\n";
+  bytes += std::to_string(settings.palette_number) + ",";
+  bytes += number_line(settings.holiday_country);
   for (int entry = 1; entry <= printer_setting_count; ++entry) {
-    printer_settings[entry] = settings_read_number();
+    bytes += number_line(settings.printer_settings[entry]);
   }
-  file_close_all();
+  return bytes;
+}
+
+void load_settings(std::string& data_file_name, std::string& data_path) {
+  const std::string bytes = settings_file_bytes();
+  SettingsFile settings = current_settings(data_file_name, data_path);
+  const int error = parse_settings(bytes, settings);
+  take_settings(settings, data_file_name, data_path);
+  if (error != 0) raise_run_error(error);
 }
 
 void save_settings(const std::string& data_file_name, const std::string& data_path) {
   file_open_output(settings_file);
-  for (int role = 1; role <= colour_role_count; ++role) write_number_line(colors[role]);
-  write_text(printer_port);
-  file_write_comma();
-  write_text(data_file_name);
-  file_write_comma();
-  file_write_number(mouse_setting);
-  file_write_comma();
-  file_write_number(mouse_speed_x);
-  file_write_comma();
-  file_write_number(mouse_speed_y);
-  file_write_comma();
-  write_text(data_path);
-  file_write_line_end();
-  file_write_number(palette_number);
-  file_write_comma();
-  write_number_line(holiday_country);
-  for (int entry = 1; entry <= printer_setting_count; ++entry) {
-    write_number_line(printer_settings[entry]);
-  }
+  file_write_bytes(format_settings(current_settings(data_file_name, data_path)));
   file_commit();
   file_close_all();
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "toolkit/colors.h"
 
 inline constexpr int printer_setting_count = 15;
 
@@ -26,6 +29,28 @@ inline constexpr int page_length = 7;
 inline constexpr int calendar_margin = 8;
 inline constexpr int laser_typeface = 9;
 inline constexpr int clock_char = 12;
+
+// Everything "term.prt" holds, in the order of the file. Arrays count from 1.
+struct SettingsFile {
+  int colour_roles[colour_role_count + 1] = {};
+  std::string printer_port;
+  std::string data_file_name;
+  int mouse_setting = 0;
+  int mouse_speed_x = 0;
+  int mouse_speed_y = 0;
+  std::string data_path;
+  int palette_number = 0;
+  int holiday_country = 1;
+  int printer_settings[printer_setting_count + 1] = {};
+};
+// Reads the bytes of a settings file into `settings` item by item, each value stored as soon as
+// it is read: a file that breaks off keeps those read before, and one with nothing but blanks
+// and line ends changes nothing. Returns the run-time error the load raises, 0 for none. No
+// file or global setting is involved.
+int parse_settings(std::string_view bytes, SettingsFile& settings);
+// The bytes of a settings file holding `settings`: numbers one a line where they stand alone,
+// texts quoted, a double quote in a text written as "'", CR LF line ends.
+std::string format_settings(const SettingsFile& settings);
 
 // Reads "term.prt" (in the working directory) into all settings and the data file's name and
 // path; an empty file changes nothing.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dosfs.h"
+#include "platform/item_reader.h"
 #include "platform/run_error.h"
 #include "settings/settings.h"
 #include "toolkit/colors.h"
@@ -93,12 +94,13 @@ int settings_number_from_item(const std::string& item) {
   return static_cast<int>(rounded);
 }
 
-int settings_read_number() { return settings_number_from_item(file_read_item()); }
-
 void load_colour_roles() {
   file_open_input("term.prt");
-  if (!file_at_end()) {
-    for (int role = 1; role <= colour_role_count; ++role) colors[role] = settings_read_number();
-  }
+  const std::string bytes = file_read_rest();
   file_close_all();
+  ItemReader reader = item_reader(bytes);
+  if (items_at_end(reader)) return;
+  for (int role = 1; role <= colour_role_count; ++role) {
+    colors[role] = settings_number_from_item(read_item(reader));
+  }
 }

@@ -8,6 +8,3 @@
 // around it are ignored and an empty item is 0; text that is no number is run-time error 5, a
 // value outside -32768 to 32767 error 6.
 int settings_number_from_item(const std::string& item);
-
-// The next item of the open input file as such a number.
-int settings_read_number();

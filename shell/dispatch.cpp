@@ -74,31 +74,31 @@ struct MenuCommand {
 
 // The whole menu, row for row.
 const MenuCommand dispatch_table[] = {
-    {1, 1, enter},               // Eintragen
-    {1, 2, change},              // Verändern
-    {1, 3, day_month},           // Tag/Monat; sets last_search_day and last_search_month
-    {1, 4, search},              // Suchen
-    {1, 5, monitor_list},        // Monitorliste
-    {1, 6, sort_book},           // Ordnen
+    {1, 1, enter},                  // Eintragen
+    {1, 2, change},                 // Verändern
+    {1, 3, day_month},              // Tag/Monat; sets last_search_day and last_search_month
+    {1, 4, search},                 // Suchen
+    {1, 5, monitor_list},           // Monitorliste
+    {1, 6, sort_book},              // Ordnen
     {2, 1, [] { save_dialog(); }},  // Speichern Datei
-    {2, 2, load_dialog},         // Laden Datei
-    {2, 3, directory_dialog},    // Directory
-    {2, 4, path_dialog},         // Pfad
-    {2, 5, drive_dialog},        // Laufwerk wechseln
-    {2, 6, clear_dialog},        // Speicher löschen
-    {3, 1, month_calendar},      // Monatskalender
-    {3, 2, note_calendar},       // Notizkalender
-    {3, 3, weekday},             // Wochentag
-    {3, 4, perpetual},           // Ewiger Kalender
-    {3, 5, clock_command},       // Uhr
-    {3, 6, printer_list},        // Druckerliste
-    {4, 1, save_parameters},     // Speichern Parameter
-    {4, 2, load_parameters},     // Laden Parameter
-    {4, 3, view_settings},       // Parameter anschauen
-    {4, 4, dos_shell},           // Ins Dos gehen
-    {4, 5, help_from_menu},      // Hilfsmodul aufrufen
-    {5, 1, end_program},         // Ende
-    {5, 2, start_installation},  // Install
+    {2, 2, load_dialog},            // Laden Datei
+    {2, 3, directory_dialog},       // Directory
+    {2, 4, path_dialog},            // Pfad
+    {2, 5, drive_dialog},           // Laufwerk wechseln
+    {2, 6, clear_dialog},           // Speicher löschen
+    {3, 1, month_calendar},         // Monatskalender
+    {3, 2, note_calendar},          // Notizkalender
+    {3, 3, weekday},                // Wochentag
+    {3, 4, perpetual},              // Ewiger Kalender
+    {3, 5, clock_command},          // Uhr
+    {3, 6, printer_list},           // Druckerliste
+    {4, 1, save_parameters},        // Speichern Parameter
+    {4, 2, load_parameters},        // Laden Parameter
+    {4, 3, view_settings},          // Parameter anschauen
+    {4, 4, dos_shell},              // Ins Dos gehen
+    {4, 5, help_from_menu},         // Hilfsmodul aufrufen
+    {5, 1, end_program},            // Ende
+    {5, 2, start_installation},     // Install
 };
 
 const MenuCommand* find_command(int menu, int item) {

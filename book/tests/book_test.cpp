@@ -1,7 +1,9 @@
-// The appointment book and its data file: loading, saving with the ".bak" generation, the 366
-// limit, broken and foreign files, and removing and clearing records.
+// The appointment book and its data file: the format over bytes (broken and foreign files, the
+// room of the book), loading and saving on a drive with the ".bak" generation and the 366 limit,
+// and removing and clearing records.
 #include "book/book.h"
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -64,12 +66,13 @@ class BookTest : public ::testing::Test {
   TempDrive drive;
 };
 
-TEST_F(BookTest, FixtureSurvivesLoadAndSaveByteForByte) {
+// The format itself, without any file: parse_data_file and format_data_file.
+
+TEST(DataFileFormatTest, FixtureParsesFieldForFieldAndFormatsByteForByte) {
   const std::string original = read_bytes(fixture_path("book/tests/fixtures/fields.dat"));
-  write_bytes(drive.host("fields.dat"), original);
-  load_data_file("C:\\FIELDS.DAT");
-  ASSERT_EQ(book.record_count, 5);
-  EXPECT_EQ(book.data_file_name, "FIELDS");
+  const DataFileRead read = parse_data_file(original);
+  EXPECT_EQ(read.error, 0);
+  ASSERT_EQ(read.records.size(), 5u);
 
   struct Case {
     int record;
@@ -94,14 +97,142 @@ TEST_F(BookTest, FixtureSurvivesLoadAndSaveByteForByte) {
       {5, &AppointmentRecord::entry4, "Ende"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(book.records[c.record].*c.field, c.expected) << "record " << c.record;
+    EXPECT_EQ(read.records[static_cast<size_t>(c.record - 1)].*c.field, c.expected)
+        << "record " << c.record;
   }
+  EXPECT_EQ(format_data_file(read.records), original);
+}
+
+TEST(DataFileFormatTest, FilesNotWrittenByTheProgramReadItemByItem) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<AppointmentRecord> expected;
+  };
+  const Case cases[] = {
+      {"bare LF line ends",
+       "\"01\",\"02\",\"a\",\"b\",\"c\",\"d\"\n\"#\"\n\"03\",\"04\",\"e\",\"\",\"\",\"\"\n\"\"\n",
+       {{"01", "02", "a", "b", "c", "d", "#"}, {"03", "04", "e", "", "", "", ""}}},
+      {"a record on one line",
+       "\"01\",\"02\",\"a\",\"b\",\"c\",\"d\",\"#\"\r\n",
+       {{"01", "02", "a", "b", "c", "d", "#"}}},
+      {"text after the closing quote is ignored",
+       "\"01\"x,\"02\" y ,\"a,b\"c,\"\",\"\",\"\"\r\n\"#\"zz\r\n",
+       {{"01", "02", "a,b", "", "", "", "#"}}},
+      {"unquoted items after leading blanks",
+       "  01,02,  Zahnarzt,b,c,d\r\n#\r\n",
+       {{"01", "02", "Zahnarzt", "b", "c", "d", "#"}}},
+      {"a short line shifts the items",
+       "\"01\",\"02\",\"a\",\"b\",\"c\"\r\n\"\"\r\n\"03\",\"04\",\"d\",\"e\",\"f\",\"g\"\r\n\"#"
+       "\"\r\n"
+       "\"X\"\r\n",
+       {{"01", "02", "a", "b", "c", "", "03"}, {"04", "d", "e", "f", "g", "#", "X"}}},
+      {"blank lines at the end", numbered_file(1) + "\r\n\r\n  \r\n", {numbered_record(1)}},
+      // The DOS end-of-file byte that editors and COPY left: the file ends there, no junk record
+      // and no error 62.
+      {"DOS end byte after the last record",
+       numbered_file(2) + "\x1a",
+       {numbered_record(1), numbered_record(2)}},
+      {"DOS end byte and junk after it",
+       numbered_file(1) + "\x1a\"05\",\"12\"\r\n",
+       {numbered_record(1)}},
+      // An empty unquoted last item is an empty field, not a skipped line end.
+      {"empty unquoted items at the line end",
+       "05,12,a,,,\r\n\"\"\r\n06,12,b,c,d,\r\n#\r\n",
+       {{"05", "12", "a", "", "", "", ""}, {"06", "12", "b", "c", "d", "", "#"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DataFileRead read = parse_data_file(c.bytes);
+    EXPECT_EQ(read.error, 0);
+    ASSERT_EQ(read.records.size(), c.expected.size());
+    for (size_t i = 0; i < read.records.size(); ++i) {
+      const AppointmentRecord& r = read.records[i];
+      EXPECT_TRUE(same_record(r, c.expected[i]))
+          << i + 1 << ": " << r.day << "|" << r.month << "|" << r.entry1 << "|" << r.entry2 << "|"
+          << r.entry3 << "|" << r.entry4 << "|" << r.mark;
+    }
+  }
+}
+
+// How a reading ends: normally, at the room of the book (the record after it whole or not), or
+// with an error inside a record, whose part read counts while there is room.
+TEST(DataFileFormatTest, ReadingEndsAtTheRoomOrAtAnError) {
+  const std::string half = "\"12\",\"11\",\"halb\"\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int room;
+    size_t records;
+    int error;
+    bool partial;
+    bool full;
+  };
+  const Case cases[] = {
+      {"empty", "", 366, 0, 0, false, false},
+      {"all fit", numbered_file(3), 3, 3, 0, false, false},
+      {"one more than the room", numbered_file(4), 3, 3, 0, false, true},
+      {"no room at all", numbered_file(1), 0, 0, 0, false, true},
+      {"ends inside a record", numbered_file(2) + half, 366, 3, 62, true, false},
+      {"ends inside the record past the room", numbered_file(2) + half, 2, 2, 62, false, false},
+      {"an item too long", numbered_file(1) + "\"" + std::string(40000, 'x') + "\"", 366, 2, 14,
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DataFileRead read = parse_data_file(c.bytes, c.room);
+    EXPECT_EQ(read.records.size(), c.records);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(read.last_record_partial, c.partial);
+    EXPECT_EQ(read.book_full, c.full);
+    if (c.partial) {
+      EXPECT_EQ(read.records.back().entry4, "") << "fields never read stay empty";
+      EXPECT_EQ(read.records.back().mark, "");
+    }
+  }
+}
+
+TEST(DataFileFormatTest, ADoubleQuoteInAFieldIsStoredAsApostrophe) {
+  const std::vector<AppointmentRecord> records = {{"01", "02", "Film \"M\"", "\"", "", "x\"", ""},
+                                                  numbered_record(2)};
+  const std::string bytes = format_data_file(records);
+  EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "\"01\",\"02\",\"Film 'M'\",\"'\",\"\",\"x'\"");
+  const DataFileRead read = parse_data_file(bytes);
+  ASSERT_EQ(read.records.size(), 2u);
+  EXPECT_EQ(read.records[0].entry1, "Film 'M'");
+  EXPECT_TRUE(same_record(read.records[1], numbered_record(2))) << "nothing shifted";
+}
+
+// The data file on a drive: load_data_file and save_data_file around the format.
+
+TEST_F(BookTest, FixtureSurvivesLoadAndSaveByteForByte) {
+  const std::string original = read_bytes(fixture_path("book/tests/fixtures/fields.dat"));
+  write_bytes(drive.host("fields.dat"), original);
+  load_data_file("C:\\FIELDS.DAT");
+  ASSERT_EQ(book.record_count, 5);
+  EXPECT_EQ(book.data_file_name, "FIELDS");
+  EXPECT_EQ(book.records[5].entry4, "Ende");
 
   book.data_file_name = "kopie";
   save_data_file();
   EXPECT_EQ(read_bytes(drive.host("kopie.dat")), original);
   EXPECT_EQ(drive.names(), (std::set<std::string>{"fields.dat", "kopie.dat"}))
       << "a first save of a name makes no backup";
+}
+
+// Bare LF line ends through a real file, past the 64 KiB the file channel reads at a time.
+TEST_F(BookTest, LfLinesReadThroughAFile) {
+  std::string bytes;
+  for (int i = 1; i <= 300; ++i) {
+    std::string lines = record_file_lines(numbered_record(i));
+    lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+    bytes += lines + std::string(200, ' ') + "\n";
+  }
+  ASSERT_GT(bytes.size(), 65536u);
+  write_bytes(drive.host("lf.dat"), bytes);
+  load_data_file("C:\\lf.dat");
+  ASSERT_EQ(book.record_count, 300);
+  for (int i = 1; i <= 300; ++i) EXPECT_TRUE(same_record(book.records[i], numbered_record(i))) << i;
 }
 
 TEST_F(BookTest, LoadingAppendsAndLeavesTheFlagAlone) {
@@ -236,59 +367,6 @@ TEST_F(BookTest, ABrokenRecordPastTheLimitIsDropped) {
   EXPECT_TRUE(same_record(book.records[366], numbered_record(366)));
 }
 
-TEST_F(BookTest, FilesNotWrittenByTheProgramReadItemByItem) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::vector<AppointmentRecord> expected;
-  };
-  const Case cases[] = {
-      {"bare LF line ends",
-       "\"01\",\"02\",\"a\",\"b\",\"c\",\"d\"\n\"#\"\n\"03\",\"04\",\"e\",\"\",\"\",\"\"\n\"\"\n",
-       {{"01", "02", "a", "b", "c", "d", "#"}, {"03", "04", "e", "", "", "", ""}}},
-      {"a record on one line",
-       "\"01\",\"02\",\"a\",\"b\",\"c\",\"d\",\"#\"\r\n",
-       {{"01", "02", "a", "b", "c", "d", "#"}}},
-      {"text after the closing quote is ignored",
-       "\"01\"x,\"02\" y ,\"a,b\"c,\"\",\"\",\"\"\r\n\"#\"zz\r\n",
-       {{"01", "02", "a,b", "", "", "", "#"}}},
-      {"unquoted items after leading blanks",
-       "  01,02,  Zahnarzt,b,c,d\r\n#\r\n",
-       {{"01", "02", "Zahnarzt", "b", "c", "d", "#"}}},
-      {"a short line shifts the items",
-       "\"01\",\"02\",\"a\",\"b\",\"c\"\r\n\"\"\r\n\"03\",\"04\",\"d\",\"e\",\"f\",\"g\"\r\n\"#"
-       "\"\r\n"
-       "\"X\"\r\n",
-       {{"01", "02", "a", "b", "c", "", "03"}, {"04", "d", "e", "f", "g", "#", "X"}}},
-      {"blank lines at the end", numbered_file(1) + "\r\n\r\n  \r\n", {numbered_record(1)}},
-      // The DOS end-of-file byte that editors and COPY left: the file ends there, no junk record
-      // and no error 62.
-      {"DOS end byte after the last record",
-       numbered_file(2) + "\x1a",
-       {numbered_record(1), numbered_record(2)}},
-      {"DOS end byte and junk after it",
-       numbered_file(1) + "\x1a\"05\",\"12\"\r\n",
-       {numbered_record(1)}},
-      // An empty unquoted last item is an empty field, not a skipped line end.
-      {"empty unquoted items at the line end",
-       "05,12,a,,,\r\n\"\"\r\n06,12,b,c,d,\r\n#\r\n",
-       {{"05", "12", "a", "", "", "", ""}, {"06", "12", "b", "c", "d", "", "#"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    clear_book();
-    write_bytes(drive.host("fremd.dat"), c.bytes);
-    load_data_file("C:\\fremd.dat");
-    ASSERT_EQ(book.record_count, static_cast<int>(c.expected.size()));
-    for (int i = 1; i <= book.record_count; ++i) {
-      const AppointmentRecord& r = book.records[i];
-      EXPECT_TRUE(same_record(r, c.expected[i - 1]))
-          << i << ": " << r.day << "|" << r.month << "|" << r.entry1 << "|" << r.entry2 << "|"
-          << r.entry3 << "|" << r.entry4 << "|" << r.mark;
-    }
-  }
-}
-
 TEST_F(BookTest, AbsurdItemIsARunTimeError) {
   write_bytes(drive.host("riesig.dat"), "\"01\",\"02\",\"" + std::string(4 << 20, 'A') + "\"\r\n");
   EXPECT_EQ(error_of([] { load_data_file("C:\\riesig.dat"); }), 14);
@@ -351,21 +429,6 @@ TEST_F(BookTest, SaveRefusesBadNamesBeforeTouchingAnyFile) {
   EXPECT_EQ(read_bytes(drive.host("x.bak")), "sehr alt");
   EXPECT_EQ(read_bytes(drive.host("sub/x.dat")), "unten");
   EXPECT_EQ(drive.names(), (std::set<std::string>{"x.dat", "x.bak", "sub"}));
-}
-
-TEST_F(BookTest, ADoubleQuoteInAFieldIsStoredAsApostrophe) {
-  book.records[1] = {"01", "02", "Film \"M\"", "\"", "", "x\"", ""};
-  book.records[2] = numbered_record(2);
-  book.record_count = 2;
-  book.data_file_name = "zitat";
-  save_data_file();
-  const std::string bytes = read_bytes(drive.host("zitat.dat"));
-  EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "\"01\",\"02\",\"Film 'M'\",\"'\",\"\",\"x'\"");
-  clear_book();
-  load_data_file("C:\\zitat.dat");
-  ASSERT_EQ(book.record_count, 2);
-  EXPECT_EQ(book.records[1].entry1, "Film 'M'");
-  EXPECT_TRUE(same_record(book.records[2], numbered_record(2))) << "nothing shifted";
 }
 
 // A save that runs out of space never costs the data on disk. The file size limit makes every
@@ -508,8 +571,11 @@ TEST_F(BookTest, SaveUnderTheLoadedShortNameWritesTheFileItCameFrom) {
   write_bytes(drive.host("Termine Anna.dat"), "Annas Daten");
   const std::vector<DosEntry> both = dosfs_find("C:\\*.DAT", 0);
   ASSERT_EQ(both.size(), 2u);
-  for (const DosEntry& e : both)
-    if (e.host_name == "Termine Bernd.dat") EXPECT_EQ(e.name, listed[0].name);
+  for (const DosEntry& e : both) {
+    if (e.host_name == "Termine Bernd.dat") {
+      EXPECT_EQ(e.name, listed[0].name);
+    }
+  }
   book.records[2] = numbered_record(2);
   book.record_count = 2;
   ASSERT_TRUE(save_data_file());

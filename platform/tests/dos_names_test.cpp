@@ -136,7 +136,9 @@ TEST(DosNames, ShortNamesDoNotMoveWhenFilesAreAdded) {
     EXPECT_EQ(std::set<std::string>(dos.begin(), dos.end()).size(), names.size()) << "unique";
     for (size_t k = 0; k < names.size(); ++k) {
       const auto known = remembered.find(names[k]);
-      if (known != remembered.end()) EXPECT_EQ(dos[k], known->second) << names[k];
+      if (known != remembered.end()) {
+        EXPECT_EQ(dos[k], known->second) << names[k];
+      }
       remembered[names[k]] = dos[k];
       EXPECT_TRUE(dos_valid_name(dos[k])) << dos[k];
     }

@@ -247,7 +247,7 @@ TEST_F(DosfsTest, FileOperationsRaiseTheirErrors) {
       {"rename onto existing name", [] { dosfs_rename("C:\\README.TXT", "C:\\RO.DAT"); }, 58},
       {"rename missing file", [] { dosfs_rename("C:\\MISSING.DAT", "C:\\NEW.DAT"); }, 53},
       {"rename across drives", [] { dosfs_rename("C:\\README.TXT", "D:\\README.TXT"); }, 74},
-      {"read with nothing open", [] { file_read_item(); }, 52},
+      {"read with nothing open", [] { file_read_rest(); }, 52},
       {"write with nothing open", [] { file_write_comma(); }, 52},
       {"disk full",
        [] {

@@ -1,5 +1,5 @@
-// File number 1 and the printer ports: the item reader, the writer that stages beside its target,
-// and the destinations of the ports, on a temporary drive.
+// File number 1 and the printer ports: the reader of whole files, the writer that stages beside
+// its target, and the destinations of the ports, on a temporary drive.
 #include "platform/file_channel.h"
 
 #include <chrono>
@@ -43,82 +43,33 @@ class ChannelTest : public ::testing::Test {
   }
 };
 
-// Every item of a file until the reader reports the end, then the error of one more read.
-struct Items {
-  std::vector<std::string> items;
-  int error_after = 0;
-};
-
-Items read_all(const std::string& dos_path) {
-  Items result;
-  file_open_input(dos_path);
-  while (!file_at_end()) result.items.push_back(file_read_item());
-  result.error_after = error_of([] { file_read_item(); });
+// The input file's bytes come unchanged, whatever they are, past the block the channel reads at
+// a time; the item reader (item_reader.h) makes items of them, and ends them at a DOS end byte.
+TEST_F(ChannelTest, ReadRestGivesTheFileUnchanged) {
+  std::string bytes = "\"05\",\"12\"\r\n\x1a after the end byte\n";
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7 % 256);
+  write_file(c_root / "items.dat", bytes);
+  file_open_input("C:\\ITEMS.DAT");
+  EXPECT_EQ(file_read_rest(), bytes);
+  EXPECT_EQ(file_read_rest(), "") << "nothing is left";
   file_close_all();
-  return result;
-}
 
-TEST_F(ChannelTest, ItemReaderTakesItemsAcrossLines) {
-  const std::string q = "\"";
-  const struct {
-    const char* what;
-    std::string bytes;
-    std::vector<std::string> items;
-  } cases[] = {
-      {"record of the data file",
-       q + "05" + q + "," + q + "12" + q + "," + q + "Zahnarzt, 10 Uhr" + q + "," + q + q + "," +
-           q + q + "," + q + q + "\r\n" + q + q + "\r\n",
-       {"05", "12", "Zahnarzt, 10 Uhr", "", "", "", ""}},
-      {"LF line ends", "\"a\",\"b\"\n\"c\"\n", {"a", "b", "c"}},
-      {"unquoted items", "  abc , def\r\n12\r\n-3", {"abc ", "def", "12", "-3"}},
-      {"junk after the closing quote", "\"ab\"xy z,\"c\"", {"ab", "c"}},
-      {"empty items between commas", "a,,b,", {"a", "", "b"}},
-      {"quote holds line ends", "\"one\r\ntwo\",x", {"one\r\ntwo", "x"}},
-      {"unterminated quote", "\"abc", {"abc"}},
-      {"binary bytes pass",
-       std::string("\"\x00\xff\x84\x1b\"", 6) + ",\x01\x02",
-       {std::string("\x00\xff\x84\x1b", 4), "\x01\x02"}},
-      {"empty last item of a line", "05,12,a,,,\r\n\"\"\r\n", {"05", "12", "a", "", "", "", ""}},
-      {"empty last item before LF", "a,\nb", {"a", "", "b"}},
-      {"blank last item", "a, \r\nb", {"a", "", "b"}},
-      {"blank lines between records", "a\r\n\r\n  \r\nb", {"a", "b"}},
-      {"DOS end byte after the last record", "\"05\",\"12\"\r\n\"\"\r\n\x1a", {"05", "12", ""}},
-      {"nothing after the end byte is read", "a,b\x1a,c\r\nd", {"a", "b"}},
-      {"end byte inside a quote", "\"ab\x1a\",c", {"ab"}},
-      {"end byte alone", "\x1a", {}},
-      {"CP437 text", cp437("\"Übergabe Börse\",\"ß\"\r\n"), {cp437("Übergabe Börse"), cp437("ß")}},
-      {"blanks and line ends only", "  \r\n\r\n  ", {}},
-      {"empty file", "", {}},
-  };
-  for (const auto& test : cases) {
-    SCOPED_TRACE(test.what);
-    write_file(c_root / "items.dat", test.bytes);
-    const Items got = read_all("C:\\ITEMS.DAT");
-    EXPECT_EQ(got.items, test.items);
-    EXPECT_EQ(got.error_after, 62);
-  }
-
-  // A line of a megabyte is refused as too large for text memory, quoted or not.
-  for (const std::string& start : {std::string("\""), std::string("x")}) {
-    write_file(c_root / "big.dat", start + std::string(1 << 20, 'x') + "\r\n");
-    file_open_input("C:\\BIG.DAT");
-    EXPECT_EQ(error_of([] { file_read_item(); }), 14);
-    file_close_all();
-  }
-  // The largest item that fits.
-  write_file(c_root / "big.dat", std::string(32767, 'y') + ",z");
-  EXPECT_EQ(read_all("C:\\BIG.DAT").items,
-            (std::vector<std::string>{std::string(32767, 'y'), "z"}));
+  write_file(c_root / "empty.dat", "");
+  file_open_input("C:\\EMPTY.DAT");
+  EXPECT_EQ(file_read_rest(), "");
 
   // Opening another file closes the first.
   write_file(c_root / "items.dat", "a,b");
   file_open_input("C:\\ITEMS.DAT");
-  EXPECT_EQ(file_read_item(), "a");
   file_open_input("C:\\ITEMS.DAT");
-  EXPECT_EQ(file_read_item(), "a");
+  EXPECT_EQ(file_read_rest(), "a,b");
   EXPECT_EQ(error_of([] { file_write_comma(); }), 54);
   file_close_all();
   EXPECT_FALSE(file_is_open());
+  EXPECT_EQ(error_of([] { file_read_rest(); }), 52);
+  file_open_output("C:\\ITEMS.DAT");
+  EXPECT_EQ(error_of([] { file_read_rest(); }), 54);
+  file_close_all();
 }
 
 // The files of a directory whose names begin with "." (where a half-written file would be).

@@ -28,17 +28,60 @@ std::string data_path;
 void load() { load_settings(data_file_name, data_path); }
 void save() { save_settings(data_file_name, data_path); }
 
-// Every setting the file holds, in file order, for comparing whole states.
-std::string all_settings() {
+// Every setting of `s`, in file order, for comparing whole states.
+std::string all_of(const SettingsFile& s) {
   std::string out;
-  for (int role = 1; role <= colour_role_count; ++role) out += std::to_string(colors[role]) + " ";
-  out += "|" + printer_port + "|" + data_file_name + "|" + std::to_string(mouse_setting) + " " +
-         std::to_string(mouse_speed_x) + " " + std::to_string(mouse_speed_y) + "|" + data_path +
-         "|" + std::to_string(palette_number) + " " + std::to_string(holiday_country) + "|";
+  for (int role = 1; role <= colour_role_count; ++role) {
+    out += std::to_string(s.colour_roles[role]) + " ";
+  }
+  out += "|" + s.printer_port + "|" + s.data_file_name + "|" + std::to_string(s.mouse_setting) +
+         " " + std::to_string(s.mouse_speed_x) + " " + std::to_string(s.mouse_speed_y) + "|" +
+         s.data_path + "|" + std::to_string(s.palette_number) + " " +
+         std::to_string(s.holiday_country) + "|";
   for (int entry = 1; entry <= printer_setting_count; ++entry) {
-    out += std::to_string(printer_settings[entry]) + " ";
+    out += std::to_string(s.printer_settings[entry]) + " ";
   }
   return out;
+}
+
+// The settings the program holds, as the same text.
+std::string all_settings() {
+  SettingsFile s;
+  for (int role = 1; role <= colour_role_count; ++role) s.colour_roles[role] = colors[role];
+  s.printer_port = printer_port;
+  s.data_file_name = data_file_name;
+  s.mouse_setting = mouse_setting;
+  s.mouse_speed_x = mouse_speed_x;
+  s.mouse_speed_y = mouse_speed_y;
+  s.data_path = data_path;
+  s.palette_number = palette_number;
+  s.holiday_country = holiday_country;
+  for (int entry = 1; entry <= printer_setting_count; ++entry) {
+    s.printer_settings[entry] = printer_settings[entry];
+  }
+  return all_of(s);
+}
+
+// The settings record that preset_settings() gives the program.
+SettingsFile preset_file() {
+  SettingsFile s;
+  for (int role = 1; role <= colour_role_count; ++role) s.colour_roles[role] = 1;
+  s.printer_port = "PRN";
+  s.data_file_name = "vorher";
+  s.data_path = "C:";
+  s.mouse_setting = s.mouse_speed_x = s.mouse_speed_y = 2;
+  s.palette_number = 3;
+  s.holiday_country = 4;
+  for (int entry = 1; entry <= printer_setting_count; ++entry) s.printer_settings[entry] = 5;
+  return s;
+}
+
+// `bytes` parsed over the preset record: the error and then every setting.
+std::string parsed(const std::string& bytes, int* error = nullptr) {
+  SettingsFile s = preset_file();
+  const int got = parse_settings(bytes, s);
+  if (error != nullptr) *error = got;
+  return all_of(s);
 }
 
 void preset_settings() {
@@ -61,6 +104,94 @@ class SettingsTest : public ::testing::Test {
   TempDrive drive;
 };
 
+// The format itself, without any file: parse_settings and format_settings.
+
+TEST(SettingsFormatTest, FixturesParseAndFormatByteForByte) {
+  for (const char* fixture : {"settings/tests/fixtures/term.prt", "data/term.prt"}) {
+    SCOPED_TRACE(fixture);
+    const std::string original = read_bytes(fixture_path(fixture));
+    SettingsFile s = preset_file();
+    EXPECT_EQ(parse_settings(original, s), 0);
+    EXPECT_EQ(format_settings(s), original);
+  }
+}
+
+TEST(SettingsFormatTest, ItemsLandInTheOrderOfTheFile) {
+  EXPECT_EQ(parsed(read_bytes(fixture_path("settings/tests/fixtures/term.prt"))),
+            "7 31 255 0 -1 300 49 31 49 31 112 156 |LPT2:|" + cp437("Jänner") + "|0 -5 32767|" +
+                cp437("D:\\DATEN, ALT\\Ärger") +
+                "|0 6|1 3 1 2 10 1 60 8 4101 -32768 12345 178 7 -7 99 ");
+}
+
+TEST(SettingsFormatTest, LinesWithOtherItemCountsReadItemByItem) {
+  // All 35 items on three lines with bare LF ends, numbers rounded and padded with blanks.
+  std::string bytes;
+  for (int role = 1; role <= 12; ++role)
+    bytes += std::to_string(role + 16) + (role < 12 ? "," : "");
+  bytes += "\n\"LPT3:\",\"neu\", 1 , 3.6 ,-2.5,\"C:\\X\",7\n4";
+  for (int entry = 1; entry <= 15; ++entry) bytes += "," + std::to_string(entry * 2);
+  bytes += "\n";
+  EXPECT_EQ(parsed(bytes),
+            "17 18 19 20 21 22 23 24 25 26 27 28 |LPT3:|neu|1 4 -2|C:\\X|7 4|"
+            "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 ");
+}
+
+// A comma at the end of a line is followed by an empty item, as anywhere else: here the empty
+// data path, and every later setting keeps its place.
+TEST(SettingsFormatTest, ACommaAtALineEndIsFollowedByAnEmptyItem) {
+  std::string bytes;
+  for (int role = 1; role <= 12; ++role) bytes += std::to_string(role + 16) + "\r\n";
+  bytes += "\"LPT3:\",\"neu\",1,4,-2,\r\n7,4";
+  for (int entry = 1; entry <= 15; ++entry) bytes += "," + std::to_string(entry * 2);
+  bytes += "\r\n";
+  EXPECT_EQ(parsed(bytes),
+            "17 18 19 20 21 22 23 24 25 26 27 28 |LPT3:|neu|1 4 -2||7 4|"
+            "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 ");
+}
+
+// A file that breaks off keeps what it read before the break; the later settings keep theirs.
+TEST(SettingsFormatTest, FailedParsesKeepWhatWasRead) {
+  const std::string preset = all_of(preset_file());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int error;
+    std::string settings;
+  };
+  const Case cases[] = {
+      {"empty file", "", 0, preset},
+      {"only blank lines", "\r\n\r\n", 0, preset},
+      {"a number out of range", "9\r\n40000\r\n", 6, "9" + preset.substr(1)},
+      {"text for a number", "9\r\nrot\r\n", 5, "9" + preset.substr(1)},
+      {"ends after the port", "21,2,3,4,5,6,7,8,9,10,11,12\r\n\"LPT1:\"\r\n", 62,
+       "21 2 3 4 5 6 7 8 9 10 11 12 |LPT1:|vorher|2 2 2|C:|3 4|5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 "},
+      {"a text too long", "1\r\n2,3,4,5,6,7,8,9,10,11,12,\"" + std::string(40000, 'x') + "\"", 14,
+       "1 2 3 4 5 6 7 8 9 10 11 12 " + preset.substr(preset.find('|'))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int error = -1;
+    EXPECT_EQ(parsed(c.bytes, &error), c.settings);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(SettingsFormatTest, TextsNeverCarryADoubleQuoteIntoTheFile) {
+  SettingsFile s = preset_file();
+  s.printer_port = "LPT1:";
+  s.data_file_name = "a\"b";
+  s.data_path = "C:\\\"X\"";
+  const std::string bytes = format_settings(s);
+  EXPECT_NE(bytes.find("\"LPT1:\",\"a'b\",2,2,2,\"C:\\'X'\"\r\n3,4\r\n"), std::string::npos);
+  SettingsFile back = preset_file();
+  EXPECT_EQ(parse_settings(bytes, back), 0);
+  EXPECT_EQ(back.data_file_name, "a'b");
+  EXPECT_EQ(back.data_path, "C:\\'X'");
+  EXPECT_EQ(back.printer_settings[15], 5) << "nothing shifted";
+}
+
+// "term.prt" in the working directory: load_settings and save_settings around the format.
+
 TEST_F(SettingsTest, FixtureSurvivesLoadAndSaveByteForByte) {
   for (const char* fixture : {"settings/tests/fixtures/term.prt", "data/term.prt"}) {
     SCOPED_TRACE(fixture);
@@ -76,44 +207,6 @@ TEST_F(SettingsTest, FixtureSurvivesLoadAndSaveByteForByte) {
     EXPECT_EQ(all_settings(), loaded) << "a second cycle changes nothing";
     EXPECT_EQ(drive.names(), (std::set<std::string>{"term.prt"}));
   }
-}
-
-TEST_F(SettingsTest, ItemsLandInTheOrderOfTheFile) {
-  write_bytes(drive.host("term.prt"), read_bytes(fixture_path("settings/tests/fixtures/term.prt")));
-  load();
-  EXPECT_EQ(all_settings(), "7 31 255 0 -1 300 49 31 49 31 112 156 |LPT2:|" + cp437("Jänner") +
-                                "|0 -5 32767|" + cp437("D:\\DATEN, ALT\\Ärger") +
-                                "|0 6|1 3 1 2 10 1 60 8 4101 -32768 12345 178 7 -7 99 ");
-}
-
-TEST_F(SettingsTest, LinesWithOtherItemCountsReadItemByItem) {
-  // All 35 items on three lines with bare LF ends, numbers rounded and padded with blanks.
-  std::string bytes;
-  for (int role = 1; role <= 12; ++role)
-    bytes += std::to_string(role + 16) + (role < 12 ? "," : "");
-  bytes += "\n\"LPT3:\",\"neu\", 1 , 3.6 ,-2.5,\"C:\\X\",7\n4";
-  for (int entry = 1; entry <= 15; ++entry) bytes += "," + std::to_string(entry * 2);
-  bytes += "\n";
-  write_bytes(drive.host("term.prt"), bytes);
-  load();
-  EXPECT_EQ(all_settings(),
-            "17 18 19 20 21 22 23 24 25 26 27 28 |LPT3:|neu|1 4 -2|C:\\X|7 4|"
-            "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 ");
-}
-
-// A comma at the end of a line is followed by an empty item, as anywhere else: here the empty
-// data path, and every later setting keeps its place.
-TEST_F(SettingsTest, ACommaAtALineEndIsFollowedByAnEmptyItem) {
-  std::string bytes;
-  for (int role = 1; role <= 12; ++role) bytes += std::to_string(role + 16) + "\r\n";
-  bytes += "\"LPT3:\",\"neu\",1,4,-2,\r\n7,4";
-  for (int entry = 1; entry <= 15; ++entry) bytes += "," + std::to_string(entry * 2);
-  bytes += "\r\n";
-  write_bytes(drive.host("term.prt"), bytes);
-  load();
-  EXPECT_EQ(all_settings(),
-            "17 18 19 20 21 22 23 24 25 26 27 28 |LPT3:|neu|1 4 -2||7 4|"
-            "2 4 6 8 10 12 14 16 18 20 22 24 26 28 30 ");
 }
 
 TEST_F(SettingsTest, NumbersAreRoundedSixteenBitIntegers) {
@@ -187,9 +280,6 @@ TEST_F(SettingsTest, FailedLoadsKeepWhatWasRead) {
   const Case cases[] = {
       {"missing file", "", 53, 1, "PRN"},
       {"empty file", "", 0, 1, "PRN"},
-      {"only blank lines", "\r\n\r\n", 0, 1, "PRN"},
-      {"a number out of range", "9\r\n40000\r\n", 6, 9, "PRN"},
-      {"text for a number", "9\r\nrot\r\n", 5, 9, "PRN"},
       {"ends after the port", "21,2,3,4,5,6,7,8,9,10,11,12\r\n\"LPT1:\"\r\n", 62, 21, "LPT1:"},
   };
   for (const Case& c : cases) {
@@ -198,24 +288,11 @@ TEST_F(SettingsTest, FailedLoadsKeepWhatWasRead) {
     std::filesystem::remove(drive.host("term.prt"));
     if (c.error != 53) write_bytes(drive.host("term.prt"), c.bytes);
     EXPECT_EQ(error_of(load), c.error);
-    file_close_all();
+    EXPECT_FALSE(file_is_open());
     EXPECT_EQ(colors[role_background], c.colour_1);
     EXPECT_EQ(printer_port, c.port);
     EXPECT_EQ(holiday_country, 4) << "settings after the break keep their values";
   }
-}
-
-TEST_F(SettingsTest, TextsNeverCarryADoubleQuoteIntoTheFile) {
-  printer_port = "LPT1:";
-  data_file_name = "a\"b";
-  data_path = "C:\\\"X\"";
-  save();
-  const std::string bytes = read_bytes(drive.host("term.prt"));
-  EXPECT_NE(bytes.find("\"LPT1:\",\"a'b\",2,2,2,\"C:\\'X'\"\r\n3,4\r\n"), std::string::npos);
-  load();
-  EXPECT_EQ(data_file_name, "a'b");
-  EXPECT_EQ(data_path, "C:\\'X'");
-  EXPECT_EQ(printer_settings[15], 5) << "nothing shifted";
 }
 
 // A save that fails for lack of space leaves the old "term.prt" as it was.

@@ -2,6 +2,7 @@
 // the speaker writing to a WAV file: the time dialog, the large digits going on second by second,
 // the weekday line, the quarter's chime in the file while the seconds keep changing, ESC back to
 // the main menu, and a text that is no time reported by the error handler.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,25 @@ TEST_F(ClockTest, TheChimeReachesAlsasDefaultDevice) {
   EXPECT_TRUE(pty_wait_for(
       *screen, [&] { return shown_time() > after_chime; }, 1500))
       << dump();
+}
+
+// A default device that cannot be opened: the chime rings the terminal's bell, once for its one
+// phrase, and the clock goes on without a word.
+TEST_F(ClockTest, WithoutADeviceTheChimeRingsTheBell) {
+  write_file(directory / ".asoundrc", "pcm.!default {\n  type hw\n  card 31\n}\n");
+  launch({}, {}, "2026-12-20 10:14:50");
+  ASSERT_TRUE(pty_wait_text(*screen, "Zur Weitergabe", 10000)) << dump();
+  pty_send(*screen, " ");
+  ASSERT_TRUE(wait_shows("Programm - Info")) << dump();
+  open_clock();
+  keys({"Return"});
+  ASSERT_TRUE(wait_time("10:14:59", 10000)) << dump();
+  const size_t before = pty_output_log(*screen).size();
+  ASSERT_TRUE(wait_time("10:15:01", 3000)) << dump();
+  const std::string output = pty_output_log(*screen).substr(before);
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 1);
+  EXPECT_TRUE(wait_time("10:15:02", 1500)) << dump();
+  EXPECT_TRUE(shows("Abschalten der Uhr")) << dump();
 }
 
 TEST_F(ClockTest, TheProgramsClockFollowsTheTimeSetWhileTheSystemClockStays) {

@@ -86,7 +86,9 @@ TEST_F(VuredeSave, KilledAtAnyMomentOfASaveLeavesAWholeDataFile) {
     if (fs::exists(directory / "vurede.sav")) {
       EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.sav"), last_new_data);
       EXPECT_EQ(notices.size(), 1u);
-      if (!notices.empty()) EXPECT_NE(notices.back().find("vollständig"), std::string::npos);
+      if (!notices.empty()) {
+        EXPECT_NE(notices.back().find("vollständig"), std::string::npos);
+      }
       ++kept_at_start;
       fs::remove(directory / "vurede.sav");
     }
