@@ -1,7 +1,10 @@
-// The main program's own costs, run by hand: start to the title screen, one move in the pull-down
-// menu, a switch to the next pull-down, a whole pass of the main loop, CPU while the main menu
-// waits, and the peak memory. CPU comes from wait4 of a killed run (microseconds) or from
-// /proc/<pid>/stat over many repetitions; bytes are those written to the terminal.
+// The main program's own costs, run by hand: the time from spawning it to the title screen against
+// the floor (spawn_floor, which prints the same bytes and waits), the bytes of the
+// first output, of the title and main-menu frames and of one pull-down move in 16, 256 and 24-bit
+// colour with REP and without, a switch to the next pull-down, a whole pass of the main loop, CPU
+// while the main menu waits, and the peak memory. CPU comes from wait4 of a killed run
+// (microseconds) or from /proc/<pid>/stat over many repetitions; bytes are those written to the
+// terminal (xterm-256color, whose entry has rep; VUREDE_REP=0 for the runs without).
 // Usage: vurede_bench [path of vurede]; by default the vurede of this build tree.
 #include <algorithm>
 #include <chrono>
@@ -28,6 +31,18 @@ namespace {
 
 std::string program;
 fs::path directory;
+// Start-up runs of the program and of the floor each.
+constexpr int runs = 41;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double milliseconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
 
 PtyScreen* start_vurede(const std::vector<std::string>& more_env = {}) {
   PtyOptions options;
@@ -87,23 +102,69 @@ int main(int argc, char** argv) {
     for (int value : {0, 0, 1, 2, 5, 1, 72, 5, 3, 0, 0, 219, 0, 0, 0}) settings << value << "\r\n";
   }
 
-  // 1. Start to the title screen: the run is killed while it pauses on the title.
+  // 1. Start to the title screen, wall time and CPU: the run is killed while it pauses on the
+  // title. The floor, measured the same way, takes turns with it, so that both see the same load
+  // of the machine; it prints what the first run of the program printed.
+  const std::string title_text = "Z E I T P L A N O R D N E R E I";
+  const fs::path floor_bytes = directory / "first-output.bin";
   std::vector<double> title_cpu;
-  size_t title_bytes = 0;
-  for (int run = 0; run < 7; ++run) {
+  std::vector<double> ready_ms;
+  std::vector<double> floor_ms;
+  std::vector<double> floor_cpu;
+  std::string first_output;
+  // Waits for the title on a started run; the milliseconds since `start`, negative when unseen.
+  auto ready_after = [&](PtyScreen* s, std::chrono::steady_clock::time_point start) {
+    if (s == nullptr || !pty_wait_for(
+                            *s, [&] { return pty_screen_contains(*s, title_text); }, 5000))
+      return -1.0;
+    return milliseconds_since(start);
+  };
+  for (int run = 0; run < runs; ++run) {
+    const auto start = std::chrono::steady_clock::now();
     PtyScreen* s = start_vurede();
-    if (s == nullptr) return 1;
-    if (!pty_wait_text(*s, "Z E I T P L A N O R D N E R E I", 5000)) {
+    const double ready = ready_after(s, start);
+    if (ready < 0) {
       std::printf("title screen not seen\n");
       return 1;
     }
+    ready_ms.push_back(ready);
     pty_wait_quiet(*s, 50, 1000);
-    title_bytes = pty_output_log(*s).size();
+    first_output = pty_output_log(*s);
     title_cpu.push_back(kill_and_measure(s));
+    if (run == 0) std::ofstream(floor_bytes, std::ios::binary) << first_output;
+    PtyOptions options;
+    options.program = (fs::absolute(argv[0]).parent_path() / "spawn_floor").string();
+    options.args = {floor_bytes.string()};
+    const auto floor_start = std::chrono::steady_clock::now();
+    PtyScreen* f = pty_start(options);
+    const double floor = ready_after(f, floor_start);
+    if (floor < 0) {
+      std::printf("floor: title screen not seen\n");
+      return 1;
+    }
+    floor_ms.push_back(floor);
+    floor_cpu.push_back(kill_and_measure(f));
   }
   std::sort(title_cpu.begin(), title_cpu.end());
-  std::printf("start to title screen: %.2f ms CPU (median of 7, min %.2f), %zu bytes\n",
-              title_cpu[3] * 1e3, title_cpu[0] * 1e3, title_bytes);
+  std::printf(
+      "ready (spawn to title screen): %.2f ms, floor (spawn and print) %.2f ms, %.2f times "
+      "the floor (medians of %d)\n",
+      median(ready_ms), median(floor_ms), median(ready_ms) / median(floor_ms), runs);
+  std::sort(ready_ms.begin(), ready_ms.end());
+  std::sort(floor_ms.begin(), floor_ms.end());
+  std::printf("ready, fastest runs: %.2f ms, floor %.2f ms, %.2f times the floor\n", ready_ms[0],
+              floor_ms[0], ready_ms[0] / floor_ms[0]);
+  std::sort(floor_cpu.begin(), floor_cpu.end());
+  std::printf(
+      "start to title screen: %.2f ms CPU (median of %d, min %.2f), floor %.2f ms CPU "
+      "(min %.2f)\n",
+      median(title_cpu) * 1e3, runs, title_cpu[0] * 1e3, median(floor_cpu) * 1e3,
+      floor_cpu[0] * 1e3);
+  // The encoder's first frame starts with its reset and clear, after the start-up sequences.
+  const size_t frame_start = first_output.rfind("\x1b[0m\x1b[2J\x1b[?25l");
+  std::printf(
+      "first output %zu bytes, of which the title frame %zu bytes\n", first_output.size(),
+      frame_start == std::string::npos ? first_output.size() : first_output.size() - frame_start);
 
   // 2. to 4. One long run at the main menu.
   PtyScreen* s = start_vurede();
@@ -152,19 +213,43 @@ int main(int argc, char** argv) {
   std::printf("peak memory (VmHWM): %ld kB\n", peak_memory_kb(pid));
   kill_and_measure(s);
 
-  // The same move where the terminal offers 256 colours only (no COLORTERM).
-  s = start_vurede({"COLORTERM"});
-  if (s == nullptr) return 1;
-  go_to_main_menu(*s);
-  {
-    const size_t bytes_before = pty_output_log(*s).size();
-    const double cpu_before = pty_cpu_seconds(pty_pid(*s));
-    for (int i = 0; i < 1000; ++i) key_and_wait(*s, pty_key("Down"));
-    std::printf("move in the pull-down, 256 colours: %.3f ms CPU, %.0f bytes each\n",
-                (pty_cpu_seconds(pty_pid(*s)) - cpu_before) * 1e3 / 1000,
-                static_cast<double>(pty_output_log(*s).size() - bytes_before) / 1000);
+  // Frames and moves in each colour mode, with REP and without.
+  struct Mode {
+    const char* name;
+    const char* colour;
+  } modes[] = {{"16 colours", "VUREDE_COLOUR=16"},
+               {"256 colours", "VUREDE_COLOUR=256"},
+               {"24-bit", "VUREDE_COLOUR=truecolor"}};
+  std::printf("%-12s %-7s %12s %12s %12s %12s\n", "mode", "REP", "title frame", "main menu",
+              "menu repaint", "one move");
+  for (const Mode& m : modes) {
+    for (bool repeat : {true, false}) {
+      s = start_vurede({m.colour, repeat ? "VUREDE_REP" : "VUREDE_REP=0"});
+      if (s == nullptr) return 1;
+      pty_wait_text(*s, title_text, 5000);
+      const std::string& log = pty_output_log(*s);
+      const size_t title_frame = log.size() - log.rfind("\x1b[0m\x1b[2J\x1b[?25l");
+      // The prompt comes after the pause, in a frame of its own.
+      pty_wait_text(*s, cp437("Zur Weitergabe"), 10000);
+      const size_t before_key = log.size();
+      pty_send(*s, " ");
+      pty_wait_text(*s, "Programm - Info", 5000);
+      pty_wait_quiet(*s, 200, 2000);
+      const size_t menu_frame = pty_output_log(*s).size() - before_key;
+      const size_t before_repaint = pty_output_log(*s).size();
+      kill(pty_pid(*s), SIGWINCH);
+      pty_wait_for(
+          *s, [&] { return pty_output_log(*s).size() > before_repaint; }, 2000);
+      pty_wait_quiet(*s, 100, 2000);
+      const size_t repaint = pty_output_log(*s).size() - before_repaint;
+      const size_t before_moves = pty_output_log(*s).size();
+      for (int i = 0; i < 200; ++i) key_and_wait(*s, pty_key("Down"));
+      const double move = static_cast<double>(pty_output_log(*s).size() - before_moves) / 200;
+      std::printf("%-12s %-7s %10zu B %10zu B %10zu B %10.1f B\n", m.name,
+                  repeat ? "with" : "without", title_frame, menu_frame, repaint, move);
+      kill_and_measure(s);
+    }
   }
-  kill_and_measure(s);
   std::error_code ignored;
   fs::remove_all(directory, ignored);
   return 0;

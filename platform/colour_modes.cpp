@@ -67,8 +67,8 @@ void append_number(std::string& out, int n) {
   while (k > 0) out += digits[--k];
 }
 
+// 38;2;R;G;B or 48;2;R;G;B, one parameter group of an SGR.
 void append_rgb(std::string& out, int selector, unsigned rgb) {
-  out += "\x1b[";
   append_number(out, selector);
   out += ";2;";
   append_number(out, static_cast<int>(rgb >> 16));
@@ -76,15 +76,13 @@ void append_rgb(std::string& out, int selector, unsigned rgb) {
   append_number(out, static_cast<int>((rgb >> 8) & 0xFF));
   out += ';';
   append_number(out, static_cast<int>(rgb & 0xFF));
-  out += 'm';
 }
 
+// 38;5;N or 48;5;N.
 void append_indexed(std::string& out, int selector, int index) {
-  out += "\x1b[";
   append_number(out, selector);
   out += ";5;";
   append_number(out, index);
-  out += 'm';
 }
 
 // SGR 30-37/90-97 for a foreground (base 30) or 40-47/100-107 for a background (base 40).
@@ -147,55 +145,67 @@ void term_append_sgr(std::string& out, int last, unsigned char attribute, Colour
   Rendition before =
       known ? rendition_of(static_cast<unsigned char>(last), mode, linux_console) : Rendition{};
   if (known && before == now) return;
+  const bool fg = !known || before.foreground != now.foreground;
+  const bool bg = !known || before.background != now.background;
   switch (mode) {
+    // Foreground and background in one SGR when both change (ISO 8613-6 with semicolons, as
+    // xterm, the VTE terminals, konsole, tmux and libvterm read it).
     case ColourMode::truecolor:
-      // One sequence per colour: some emulators stumble over several RGB triples in one.
-      if (!known || before.foreground != now.foreground)
-        append_rgb(out, 38, term_vga_rgb[now.foreground]);
-      if (!known || before.background != now.background)
-        append_rgb(out, 48, term_vga_rgb[now.background]);
+      out += "\x1b[";
+      if (fg) append_rgb(out, 38, term_vga_rgb[now.foreground]);
+      if (fg && bg) out += ';';
+      if (bg) append_rgb(out, 48, term_vga_rgb[now.background]);
+      out += 'm';
       return;
     case ColourMode::palette256:
-      if (!known || before.foreground != now.foreground)
-        append_indexed(out, 38, term_cube_index[now.foreground]);
-      if (!known || before.background != now.background)
-        append_indexed(out, 48, term_cube_index[now.background]);
-      return;
-    case ColourMode::colours16: {
       out += "\x1b[";
-      bool fg = !known || before.foreground != now.foreground;
-      bool bg = !known || before.background != now.background;
+      if (fg) append_indexed(out, 38, term_cube_index[now.foreground]);
+      if (fg && bg) out += ';';
+      if (bg) append_indexed(out, 48, term_cube_index[now.background]);
+      out += 'm';
+      return;
+    case ColourMode::colours16:
+      out += "\x1b[";
       if (fg) append_number(out, sgr16(30, now.foreground));
       if (fg && bg) out += ';';
       if (bg) append_number(out, sgr16(40, now.background));
       out += 'm';
       return;
-    }
-    case ColourMode::colours8: {
-      // Bold and blink can only be taken away by a reset, which then needs everything again.
-      bool reset = !known || (before.bold && !now.bold) || (before.blink && !now.blink);
-      out += "\x1b[";
-      bool first = true;
-      auto part = [&](int n) {
-        if (!first) out += ';';
-        append_number(out, n);
-        first = false;
+    case ColourMode::colours8:
+    case ColourMode::monochrome: {
+      // Colours (8-colour mode) and attributes: what changed, bold, blink, underline and
+      // reverse switched off one by one (22, 25, 24, 27), or a reset and everything that is on,
+      // whichever is shorter. Unknown: always from a reset.
+      std::string parts;
+      auto part = [&parts](int n) {
+        if (!parts.empty()) parts += ';';
+        append_number(parts, n);
       };
-      if (reset) part(0);
-      if (reset || before.foreground != now.foreground) part(30 + term_xterm_index(now.foreground));
-      if (reset || before.background != now.background) part(40 + term_xterm_index(now.background));
-      if (now.bold && (reset || !before.bold)) part(1);
-      if (now.blink && (reset || !before.blink)) part(5);
+      const bool colour = mode == ColourMode::colours8;
+      auto ons = [&](bool all) {
+        if (colour && (all || fg)) part(30 + term_xterm_index(now.foreground));
+        if (colour && (all || bg)) part(40 + term_xterm_index(now.background));
+        if (now.bold && (all || !before.bold)) part(1);
+        if (now.underline && (all || !before.underline)) part(4);
+        if (now.blink && (all || !before.blink)) part(5);
+        if (now.reverse && (all || !before.reverse)) part(7);
+      };
+      part(0);
+      ons(true);
+      std::string from_reset = parts;
+      if (known) {
+        parts.clear();
+        if (before.bold && !now.bold) part(22);
+        if (before.underline && !now.underline) part(24);
+        if (before.blink && !now.blink) part(25);
+        if (before.reverse && !now.reverse) part(27);
+        ons(false);
+        if (parts.size() < from_reset.size()) from_reset = parts;
+      }
+      out += "\x1b[";
+      out += from_reset;
       out += 'm';
       return;
     }
-    case ColourMode::monochrome:
-      // Always from a reset, so that no attribute of the last cell lingers.
-      out += "\x1b[0";
-      if (now.bold) out += ";1";
-      if (now.underline) out += ";4";
-      if (now.reverse) out += ";7";
-      out += 'm';
-      return;
   }
 }

@@ -1,10 +1,10 @@
 // Code page 437 both ways: one table of glyphs in code order, the reverse built on first use.
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_map>
 
 #include "platform/utf8.h"
 
@@ -49,11 +49,24 @@ const std::array<char32_t, 256> glyphs = {
 };
 // clang-format on
 
-const std::unordered_map<char32_t, unsigned char>& reverse_table() {
-  static const std::unordered_map<char32_t, unsigned char> table = [] {
-    std::unordered_map<char32_t, unsigned char> t;
-    for (int i = 255; i >= 1; --i)
-      t[glyphs[static_cast<size_t>(i)]] = static_cast<unsigned char>(i);
+// The reverse: (code point, code) pairs of codes 1 to 255 sorted, so that a code point that two
+// codes show finds the lower. A sorted array rather than a hash map: built at once on first use
+// (start-up converts the program's texts), and a few kilobytes.
+struct Reverse {
+  char32_t code_point;
+  unsigned char code;
+  bool operator<(const Reverse& other) const {
+    return code_point != other.code_point ? code_point < other.code_point : code < other.code;
+  }
+};
+
+const std::array<Reverse, 255>& reverse_table() {
+  static const std::array<Reverse, 255> table = [] {
+    std::array<Reverse, 255> t{};
+    for (int i = 1; i <= 255; ++i)
+      t[static_cast<size_t>(i - 1)] = {glyphs[static_cast<size_t>(i)],
+                                       static_cast<unsigned char>(i)};
+    std::sort(t.begin(), t.end());
     return t;
   }();
   return table;
@@ -93,8 +106,8 @@ char32_t cp437_to_unicode(unsigned char byte) { return glyphs[byte]; }
 int cp437_from_unicode(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) return static_cast<int>(code_point);
   const auto& table = reverse_table();
-  auto found = table.find(code_point);
-  return found == table.end() ? -1 : found->second;
+  auto found = std::lower_bound(table.begin(), table.end(), Reverse{code_point, 0});
+  return found == table.end() || found->code_point != code_point ? -1 : found->code;
 }
 
 bool cp437_from_utf8(std::string_view utf8, std::string& out, char32_t& missing) {

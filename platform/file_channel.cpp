@@ -112,7 +112,8 @@ void close_quietly() {
 bool refill() {
   if (channel.position < channel.buffer.size()) return true;
   if (channel.eof) return false;
-  channel.buffer.resize(65536);
+  // As large as a data file's usual reads need; a larger buffer costs fresh pages to clear.
+  channel.buffer.resize(8192);
   channel.position = 0;
   ssize_t n;
   do {

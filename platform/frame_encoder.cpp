@@ -1,5 +1,6 @@
-// The frame encoder: changed cells only, absolute cursor moves at the start of each run, SGR only
-// where the rendition changes, one string for one write. No state of its own beyond the glyph
+// The frame encoder: changed cells only, the shortest cursor move to the start of each run, SGR
+// only where the rendition changes, runs of one cell as REP where the terminal has it, one
+// string for one write. No state of its own beyond the glyph
 // tables, which are built on first use.
 #include "platform/frame_encoder.h"
 
@@ -44,21 +45,25 @@ std::array<std::string, 256> build_utf8() {
   return table;
 }
 
+// Each table is built on its first use only: a program uses one.
 const std::array<std::string, 256>& glyphs(TermCharset charset) {
-  static const std::array<std::string, 256> utf8_table = build_utf8();
-  static const std::array<std::string, 256> latin1_table = build_eight_bit(TermCharset::latin1);
-  static const std::array<std::string, 256> latin9_table = build_eight_bit(TermCharset::latin9);
-  static const std::array<std::string, 256> ascii_table = build_eight_bit(TermCharset::ascii);
   switch (charset) {
-    case TermCharset::utf8:
+    case TermCharset::utf8: {
+      static const std::array<std::string, 256> utf8_table = build_utf8();
       return utf8_table;
-    case TermCharset::latin1:
+    }
+    case TermCharset::latin1: {
+      static const std::array<std::string, 256> latin1_table = build_eight_bit(TermCharset::latin1);
       return latin1_table;
-    case TermCharset::latin9:
+    }
+    case TermCharset::latin9: {
+      static const std::array<std::string, 256> latin9_table = build_eight_bit(TermCharset::latin9);
       return latin9_table;
+    }
     case TermCharset::ascii:
       break;
   }
+  static const std::array<std::string, 256> ascii_table = build_eight_bit(TermCharset::ascii);
   return ascii_table;
 }
 
@@ -69,38 +74,54 @@ void append_number(std::string& out, int n) {
   out += static_cast<char>('0' + n % 10);
 }
 
-// The length of CUP to (column, row): CSI row;col H, CSI row H for column 1, CSI H for (1, 1).
-int position_length(int column, int row) {
-  if (column == 1) return row == 1 ? 3 : 3 + digit_count(row);
-  return 4 + digit_count(row) + digit_count(column);
-}
-
-// Whether CHA (CSI col G, same row) is shorter than CUP from where the terminal's cursor stands.
-bool column_move_shorter(const TermFrameState& sent, int column, int row) {
-  return sent.cursor_row == row && sent.cursor_column != 0 &&
-         3 + digit_count(column) < position_length(column, row);
-}
-
-// The length of the shortest absolute move to (column, row).
-int move_cost(const TermFrameState& sent, int column, int row) {
-  return column_move_shorter(sent, column, row) ? 3 + digit_count(column)
-                                                : position_length(column, row);
-}
-
-void append_move(std::string& out, const TermFrameState& sent, int column, int row) {
+// CSI n final, the parameter left out where it is the default 1.
+void append_relative(std::string& out, int n, char final) {
   out += "\x1b[";
-  if (column_move_shorter(sent, column, row)) {
-    append_number(out, column);  // CHA: same row, column only
-    out += 'G';
-    return;
-  }
-  if (row != 1 || column != 1) append_number(out, row);
-  if (column != 1) {
-    out += ';';
-    append_number(out, column);
-  }
-  out += 'H';
+  if (n != 1) append_number(out, n);
+  out += final;
 }
+
+// The shortest way from where the terminal's cursor stands to (column, row): CUP (CSI row;col H,
+// CSI row H for column 1, CSI H for the home cell), on the same row CHA (CSI col G), CUF
+// (CSI n C), CUB (CSI n D) or a backspace, and to the next row CR LF, then CUF. With OPOST off
+// CR and LF reach the terminal as they are; LF never scrolls, since the cursor is above row 25.
+std::string cursor_move(const TermFrameState& sent, int column, int row) {
+  std::string best = "\x1b[";
+  if (row != 1 || column != 1) append_number(best, row);
+  if (column != 1) {
+    best += ';';
+    append_number(best, column);
+  }
+  best += 'H';
+  auto consider = [&](std::string move) {
+    if (move.size() < best.size()) best = std::move(move);
+  };
+  if (sent.cursor_row == row && sent.cursor_column != 0) {
+    std::string cha = "\x1b[";
+    append_number(cha, column);
+    cha += 'G';
+    consider(cha);
+    std::string relative;
+    if (column > sent.cursor_column) {
+      append_relative(relative, column - sent.cursor_column, 'C');
+    } else if (column == sent.cursor_column - 1) {
+      relative += '\b';
+    } else if (column < sent.cursor_column) {
+      append_relative(relative, sent.cursor_column - column, 'D');
+    }
+    if (!relative.empty()) consider(relative);
+  }
+  // The row stays known after the last column, where the column does not.
+  if (sent.cursor_row != 0 && row == sent.cursor_row + 1) {
+    std::string next = "\r\n";
+    if (column > 1) append_relative(next, column - 1, 'C');
+    consider(next);
+  }
+  return best;
+}
+
+// The length of CSI n b for n more copies of the last character.
+int repeat_length(int copies) { return copies == 1 ? 3 : 3 + digit_count(copies); }
 
 const char* shape_sequence(CursorShape shape, bool linux_console) {
   // The Linux console has its own cursor sizes (CSI ? n c): 2 underline, 4 lower half, which is
@@ -112,6 +133,19 @@ const char* shape_sequence(CursorShape shape, bool linux_console) {
 }
 
 }  // namespace
+
+bool term_choose_repeat(const char* forced, bool multiplexer, const TermInfoEntry& entry) {
+  const std::string_view f = forced != nullptr ? forced : "";
+  if (f == "0") return false;
+  if (f == "1") return true;
+  // A TERM of xterm-256color inside tmux (a common setting) names the outer terminal's entry,
+  // but the multiplexer reads the bytes; tmux 3.3 shows REP as nothing.
+  if (multiplexer) return false;
+  // The character, then CSI with one less than the count and b: the only form sent here. An
+  // entry with another form of rep describes another kind of terminal.
+  auto found = entry.strings.find("rep");
+  return found != entry.strings.end() && found->second == "%p1%c\x1b[%p2%{1}%-%db";
+}
 
 std::string_view term_glyph(unsigned char character, TermCharset charset) {
   return glyphs(charset)[character];
@@ -144,9 +178,9 @@ void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const Cursor
     ScreenCell* old_line = sent.cells.data() + (row - 1) * screen_columns;
     for (int column = 1; column <= screen_columns; ++column) {
       const ScreenCell& cell = line[column - 1];
-      ScreenCell& old = old_line[column - 1];
-      if (!repaint && cell == old) continue;
+      if (!repaint && cell == old_line[column - 1]) continue;
       if (sent.cursor_row != row || sent.cursor_column != column) {
+        const std::string move = cursor_move(sent, column, row);
         // A short gap of unchanged cells in the current rendition is cheaper sent again than
         // jumped over.
         bool resend = false;
@@ -159,23 +193,42 @@ void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const Cursor
             std::string probe;
             term_append_sgr(probe, sent.attribute, gap.attribute, options.mode,
                             options.linux_console);
-            if (!probe.empty() || cost > move_cost(sent, column, row)) resend = false;
+            if (!probe.empty() || cost > static_cast<int>(move.size())) resend = false;
           }
           if (resend) {
             for (int c = sent.cursor_column; c < column; ++c) out += table[line[c - 1].character];
           }
         }
-        if (!resend) append_move(out, sent, column, row);
+        if (!resend) out += move;
         sent.cursor_row = row;
         sent.cursor_column = column;
       }
       term_append_sgr(out, sent.attribute, cell.attribute, options.mode, options.linux_console);
       sent.attribute = cell.attribute;
-      out += table[cell.character];
-      old = cell;
+      const std::string& glyph = table[cell.character];
+      out += glyph;
+      // The same cell further on, up to the last one of the run that needs sending: one REP for
+      // all where that is shorter than the glyphs (unchanged cells inside the run cost nothing
+      // more). REP follows its glyph at once, as it repeats the last character written.
+      int last = column;
+      if (options.repeat) {
+        for (int c = column + 1; c <= screen_columns && line[c - 1] == cell; ++c) {
+          if (repaint || line[c - 1] != old_line[c - 1]) last = c;
+        }
+      }
+      const int copies = last - column;
+      if (copies > 0 && repeat_length(copies) < copies * static_cast<int>(glyph.size())) {
+        out += "\x1b[";
+        if (copies != 1) append_number(out, copies);
+        out += 'b';
+      } else {
+        last = column;
+      }
+      for (int c = column; c <= last; ++c) old_line[c - 1] = cell;
       // With autowrap off the cursor stays on the last column; not every terminal agrees on
       // where, so the position counts as unknown there.
-      sent.cursor_column = column < screen_columns ? column + 1 : 0;
+      sent.cursor_column = last < screen_columns ? last + 1 : 0;
+      column = last;
     }
   }
   if (sent.cursor_shape != cursor.shape) {
@@ -186,7 +239,7 @@ void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const Cursor
     int column = std::clamp(cursor.column, 1, screen_columns);
     int row = std::clamp(cursor.row, 1, screen_rows);
     if (sent.cursor_row != row || sent.cursor_column != column) {
-      append_move(out, sent, column, row);
+      out += cursor_move(sent, column, row);
       sent.cursor_row = row;
       sent.cursor_column = column;
     }

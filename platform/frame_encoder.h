@@ -10,6 +10,7 @@
 #include "platform/screen.h"
 #include "platform/term_charset.h"
 #include "platform/terminal.h"
+#include "platform/terminfo.h"
 
 // What the terminal shows, as far as the encoder knows it.
 struct TermFrameState {
@@ -30,12 +31,20 @@ struct TermFrameOptions {
   // an ASCII look-alike.
   TermCharset charset = TermCharset::utf8;
   bool linux_console = false;  // 8-colour mode may use blink for bright backgrounds
+  // Whether a run of the same cell may be sent as one glyph and REP (CSI n b), which repeats it.
+  bool repeat = false;
 };
 
 // Appends to `out` the bytes that make the terminal show `now` (2000 cells, row after row) and
 // `cursor`, and records in `sent` what it then shows. Nothing changed: nothing is appended.
 void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const CursorState& cursor,
                        const TermFrameOptions& options, std::string& out);
+
+// Whether the terminal repeats the last character with CSI n b: its entry's `rep` in that form
+// (as xterm's has it; tmux, screen and the Linux console have none). Inside tmux or screen
+// (`multiplexer`) never, whatever TERM claims there. `forced` is VUREDE_REP: "0" never,
+// "1" always, anything else asks the entry.
+bool term_choose_repeat(const char* forced, bool multiplexer, const TermInfoEntry& entry);
 
 // The bytes a CP437 character is shown with: its glyph in the terminal's set, or one ASCII
 // look-alike.

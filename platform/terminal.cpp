@@ -310,7 +310,31 @@ void give_back() {
   release_stderr();
 }
 
+// The locale's name as the C library takes it: the first of LC_ALL, LC_CTYPE and LANG that is set.
+const char* locale_name() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return nullptr;
+}
+
+// The code set a locale's name carries, "UTF-8" of "de_DE.UTF-8@euro"; empty when it has none.
+std::string codeset_of_name(std::string_view name) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return "";
+  return std::string(name.substr(dot + 1, name.find('@', dot) - dot - 1));
+}
+
 TermCharset locale_charset() {
+  const char* name = locale_name();
+  // A name that carries a known code set says what the terminal speaks, installed or not; the
+  // locale itself is loaded only where the name leaves it open, which saves its files at start.
+  if (name != nullptr) {
+    const std::string codeset = codeset_of_name(name);
+    const TermCharset named = term_charset_from_codeset(codeset.c_str());
+    if (named != TermCharset::ascii) return named;
+  }
   locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
   if (locale != static_cast<locale_t>(0)) {
     TermCharset charset = term_charset_from_codeset(nl_langinfo_l(CODESET, locale));
@@ -318,16 +342,9 @@ TermCharset locale_charset() {
     return charset;
   }
   // A locale that is named but not installed: its name still tells what the terminal speaks.
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] == '\0') continue;
-    std::string_view v(value);
-    std::size_t dot = v.find('.');
-    if (dot == std::string_view::npos) return TermCharset::ascii;
-    std::string codeset(v.substr(dot + 1, v.find('@', dot) - dot - 1));
-    return term_charset_from_codeset(codeset.c_str());
-  }
-  return TermCharset::ascii;
+  if (name == nullptr) return TermCharset::ascii;
+  const std::string codeset = codeset_of_name(name);
+  return term_charset_from_codeset(codeset.c_str());
 }
 
 bool term_is_xterm_like(const char* term) {
@@ -539,6 +556,8 @@ bool term_start(std::string& refusal) {
   options.mode = mode_from_environment();
   options.charset = locale_charset();
   options.linux_console = term_is_linux_console(term);
+  options.repeat =
+      term_choose_repeat(std::getenv("VUREDE_REP"), term_in_multiplexer(term), terminfo_current());
   active_end_sequence = options.linux_console ? end_sequence_linux : end_sequence;
   mouse_capable = term_is_xterm_like(term);
   frame = TermFrameState{};

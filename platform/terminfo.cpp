@@ -11,9 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -181,14 +184,25 @@ bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
   return true;
 }
 
-// Reads no more than an entry can be, so that a stray large file costs nothing.
+// Reads no more than an entry can be, so that a stray large file costs nothing; in steps of a few
+// kilobytes, as large as entries are, rather than into a buffer of the largest at once (which
+// start-up would pay for in fresh pages).
 bool read_file(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.resize(largest_entry + 1);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes.size() <= largest_entry;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes.clear();
+  char block[4096];
+  bool whole = true;
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) whole = false;
+    if (got <= 0) break;
+    bytes.append(block, static_cast<std::size_t>(got));
+    if (bytes.size() > largest_entry) break;
+  }
+  close(fd);
+  return whole && bytes.size() <= largest_entry;
 }
 
 // An entry lies in a subdirectory named by its first letter, or on some systems by that letter's

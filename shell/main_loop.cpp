@@ -133,7 +133,8 @@ void load_settings_at_start() {
 
 // Start-up from the settings on (steps 4 to 10); a run-time error ends it early.
 void start_from_settings(const std::string& command_line) {
-  book = AppointmentBook{};
+  // The book is empty already: this runs once, in a fresh process (clearing it again would build
+  // and move a second book of 367 records before the title screen).
   for (int& role : colors) role = 0;
   for (int& value : printer_settings) value = 0;
   load_settings_at_start();

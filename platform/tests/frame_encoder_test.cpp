@@ -74,7 +74,15 @@ TEST(FrameEncoder, ChangedCellsOnly) {
       {"next row",
        ColourMode::colours16,
        {{{80, 3}, {'x', 0x07}}, {{1, 4}, {'y', 0x07}}},
-       "\x1b[3;80Hx\x1b[4Hy"},
+       "\x1b[3;80Hx\r\ny"},
+      {"next row, further in: CR LF and CUF where shorter than CUP",
+       ColourMode::colours16,
+       {{{7, 11}, {'x', 0x07}}, {{5, 12}, {'y', 0x07}}},
+       "\x1b[11;7Hx\r\n\x1b[4Cy"},
+      {"one column on: CUF without its 1",
+       ColourMode::colours16,
+       {{{10, 3}, {'x', 0x70}}, {{12, 3}, {'y', 0x70}}},
+       "\x1b[3;10H\x1b[30;47mx\x1b[Cy"},
       {"box character", ColourMode::colours16, {{{2, 2}, {201, 0x07}}}, "\x1b[2;2H\xe2\x95\x94"},
       {"control-range glyph", ColourMode::colours16, {{{2, 2}, {21, 0x07}}}, "\x1b[2;2H\xc2\xa7"},
       {"code 0 is a blank", ColourMode::colours16, {{{2, 2}, {0, 0x07}}}, "\x1b[2;2H "},
@@ -85,24 +93,32 @@ TEST(FrameEncoder, ChangedCellsOnly) {
       {"256 colours",
        ColourMode::palette256,
        {{{2, 2}, {'A', 0x1F}}},
-       "\x1b[2;2H\x1b[38;5;231m\x1b[48;5;19mA"},
+       "\x1b[2;2H\x1b[38;5;231;48;5;19mA"},
+      {"256 colours, only the part that changes",
+       ColourMode::palette256,
+       {{{2, 2}, {'A', 0x1F}}, {{3, 2}, {'B', 0x1E}}, {{4, 2}, {'C', 0x3E}}},
+       "\x1b[2;2H\x1b[38;5;231;48;5;19mA\x1b[38;5;227mB\x1b[48;5;37mC"},
       {"24-bit, brown",
        ColourMode::truecolor,
        {{{2, 2}, {'A', 0x6E}}},
-       "\x1b[2;2H\x1b[38;2;255;255;85m\x1b[48;2;170;85;0mA"},
-      {"8 colours: bright foreground is bold, bold off needs a reset",
+       "\x1b[2;2H\x1b[38;2;255;255;85;48;2;170;85;0mA"},
+      {"24-bit, background only",
+       ColourMode::truecolor,
+       {{{2, 2}, {'A', 0x6E}}, {{3, 2}, {'B', 0x1E}}},
+       "\x1b[2;2H\x1b[38;2;255;255;85;48;2;170;85;0mA\x1b[48;2;0;0;170mB"},
+      {"8 colours: bright foreground is bold, taken away by SGR 22",
        ColourMode::colours8,
        {{{2, 2}, {'a', 0x1E}}, {{3, 2}, {'b', 0x16}}, {{4, 2}, {'c', 0x9F}}},
-       "\x1b[2;2H\x1b[33;44;1ma\x1b[0;33;44mb\x1b[37;1m"
+       "\x1b[2;2H\x1b[33;44;1ma\x1b[22mb\x1b[37;1m"
        "c"},
-      {"monochrome: a reset before every change",
+      {"monochrome: what changes, or a reset and what is on where that is shorter",
        ColourMode::monochrome,
        {{{2, 2}, {'a', 0x70}},
         {{3, 2}, {'b', 0x0F}},
         {{4, 2}, {'c', 0x01}},
         {{5, 2}, {'d', 0x7F}},
         {{6, 2}, {'e', 0x17}}},
-       "\x1b[2;2H\x1b[0;7ma\x1b[0;1mb\x1b[0;4mc\x1b[0;1;7md\x1b[0me"},
+       "\x1b[2;2H\x1b[7ma\x1b[0;1mb\x1b[0;4mc\x1b[0;1;7md\x1b[0me"},
   };
   for (const auto& c : cases) {
     TermFrameOptions options;
@@ -120,6 +136,114 @@ TEST(FrameEncoder, ChangedCellsOnly) {
   }
 }
 
+// Runs of one cell as the glyph and REP, only where that is shorter, only with `repeat`; the run
+// reaches to its last changed cell and takes the unchanged ones inside along.
+TEST(FrameEncoder, RepeatsRunsWhereShorter) {
+  struct Run {
+    int column, row, length;
+    ScreenCell cell;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Run> before;  // what the terminal already shows (over blanks in 07h)
+    std::vector<Run> now;     // what changes then
+    const char* with_rep;
+    const char* without_rep;
+  } cases[] = {
+      {"six blanks: glyph and REP",
+       {},
+       {{10, 3, 6, {' ', 0x1F}}},
+       "\x1b[3;10H\x1b[97;44m \x1b[5b",
+       "\x1b[3;10H\x1b[97;44m      "},
+      {"five letters: REP not shorter",
+       {},
+       {{10, 3, 5, {'x', 0x07}}},
+       "\x1b[3;10Hxxxxx",
+       "\x1b[3;10Hxxxxx"},
+      {"three shades of three bytes each: the glyph and REP of 2",
+       {},
+       {{1, 2, 3, {178, 0x17}}},
+       "\x1b[2H\x1b[44m\xe2\x96\x93\x1b[2b",
+       "\x1b[2H\x1b[44m\xe2\x96\x93\xe2\x96\x93\xe2\x96\x93"},
+      {"two shades: one copy by REP ties, so none",
+       {},
+       {{1, 2, 2, {178, 0x17}}},
+       "\x1b[2H\x1b[44m\xe2\x96\x93\xe2\x96\x93",
+       "\x1b[2H\x1b[44m\xe2\x96\x93\xe2\x96\x93"},
+      {"a whole row to the last column, then CR LF",
+       {},
+       {{1, 5, 80, {205, 0x1E}}, {1, 6, 1, {'a', 0x1E}}},
+       "\x1b[5H\x1b[93;44m\xe2\x95\x90\x1b[79b\r\na",
+       nullptr},
+      {"unchanged cells inside the run go along, those after it do not",
+       {{10, 4, 20, {'-', 0x07}}},
+       {{10, 4, 2, {'=', 0x07}}, {20, 4, 1, {'=', 0x07}}, {12, 4, 8, {'=', 0x07}}},
+       "\x1b[4;10H=\x1b[10b",
+       "\x1b[4;10H==========="},
+      {"another cell ends the run",
+       {},
+       {{10, 3, 8, {' ', 0x70}}, {18, 3, 8, {' ', 0x1F}}},
+       "\x1b[3;10H\x1b[30;47m \x1b[7b\x1b[97;44m \x1b[7b",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    for (bool repeat : {true, false}) {
+      const char* expected = repeat ? c.with_rep : c.without_rep;
+      if (expected == nullptr) continue;
+      TermFrameOptions options;
+      options.repeat = repeat;
+      Cells cells{};
+      for (const Run& r : c.before)
+        for (int k = 0; k < r.length; ++k) at(cells, r.column + k, r.row) = r.cell;
+      TermFrameState sent = settled(options, cells);
+      for (const Run& r : c.now)
+        for (int k = 0; k < r.length; ++k) at(cells, r.column + k, r.row) = r.cell;
+      std::string out;
+      term_encode_frame(sent, cells.data(), CursorState{}, options, out);
+      EXPECT_EQ(printable(out), printable(expected)) << c.what << (repeat ? ", REP" : ", no REP");
+      std::string again;
+      term_encode_frame(sent, cells.data(), CursorState{}, options, again);
+      EXPECT_EQ(printable(again), "") << c.what << ": the run was recorded as sent";
+    }
+  }
+}
+
+// REP comes from the terminal's entry in the one form sent, never assumed; VUREDE_REP forces it.
+TEST(FrameEncoder, RepeatFromTheTerminfoEntry) {
+  TermInfoEntry with_rep;
+  with_rep.names = "x";
+  with_rep.strings["rep"] = "%p1%c\x1b[%p2%{1}%-%db";
+  TermInfoEntry other_form = with_rep;
+  other_form.strings["rep"] = "%p1%c\x1b[%p2%db";
+  TermInfoEntry none;
+  none.names = "y";
+  EXPECT_TRUE(term_choose_repeat(nullptr, false, with_rep));
+  EXPECT_FALSE(term_choose_repeat(nullptr, false, other_form));
+  EXPECT_FALSE(term_choose_repeat(nullptr, false, none));
+  EXPECT_FALSE(term_choose_repeat(nullptr, false, TermInfoEntry{}));
+  EXPECT_FALSE(term_choose_repeat("0", false, with_rep));
+  EXPECT_TRUE(term_choose_repeat("1", false, none));
+  EXPECT_TRUE(term_choose_repeat("", false, with_rep));
+  // Inside tmux or screen the entry TERM names is not the one that reads the bytes.
+  EXPECT_FALSE(term_choose_repeat(nullptr, true, with_rep));
+  EXPECT_TRUE(term_choose_repeat("1", true, with_rep));
+  // The system's own entries (ncurses-base): xterm has rep; tmux, screen and the Linux console
+  // have none.
+  struct Case {
+    const char* term;
+    bool rep;
+  } cases[] = {{"xterm", true},   {"xterm-256color", true},   {"tmux-256color", false},
+               {"screen", false}, {"screen-256color", false}, {"linux", false}};
+  for (const auto& c : cases) {
+    TermInfoEntry entry;
+    if (!terminfo_load(c.term, entry)) {
+      ADD_FAILURE() << "no terminfo entry for " << c.term;
+      continue;
+    }
+    EXPECT_EQ(term_choose_repeat(nullptr, false, entry), c.rep) << c.term;
+  }
+}
+
 TEST(FrameEncoder, CursorVisibilityPositionAndShape) {
   TermFrameOptions options;
   Cells cells{};
@@ -132,6 +256,9 @@ TEST(FrameEncoder, CursorVisibilityPositionAndShape) {
       {{5, 6, true, CursorShape::insert}, ""},
       {{5, 6, true, CursorShape::overwrite}, "\x1b[1 q"},
       {{9, 6, true, CursorShape::overwrite}, "\x1b[9G"},
+      {{8, 6, true, CursorShape::overwrite}, "\b"},
+      {{20, 6, true, CursorShape::overwrite}, "\x1b[20G"},
+      {{17, 6, true, CursorShape::overwrite}, "\x1b[3D"},
       {{9, 6, false, CursorShape::overwrite}, "\x1b[?25l"},
       {{20, 20, false, CursorShape::insert}, "\x1b[3 q"},
       {{99, 99, true, CursorShape::insert}, "\x1b[25;80H\x1b[?25h"},
@@ -168,7 +295,7 @@ TEST(FrameEncoder, InvalidatedStateRepaintsEverything) {
   term_encode_frame(sent, cells.data(), CursorState{}, options, out);
   std::string expected = "\x1b[0m\x1b[2J\x1b[?25l\x1b[3 q";
   for (int row = 1; row <= screen_rows; ++row) {
-    expected += row == 1 ? "\x1b[H" : "\x1b[" + std::to_string(row) + "H";
+    expected += row == 1 ? "\x1b[H" : "\r\n";
     if (row == 1) expected += "\x1b[37;40m";
     expected += std::string(80, ' ');
   }
@@ -350,11 +477,11 @@ std::string colour_fault(const VTermScreenCell& c, unsigned char attribute, cons
 // Sends `cells` as a first frame and then as a change from `before`, and compares the emulator
 // cell by cell: the glyph of each CP437 code and the colours of each attribute.
 void check_through_emulator(const Cells& before, const Cells& cells, const ModeCase& m,
-                            const char* screen_name) {
+                            const char* screen_name, bool repeat = false) {
   Emulator emulator(25, 80);
   // As the terminal layer starts: no autowrap, so that cell (80, 25) does not scroll.
   emulator.feed("\x1b[?7l");
-  TermFrameOptions options{m.mode, TermCharset::utf8, m.linux_console};
+  TermFrameOptions options{m.mode, TermCharset::utf8, m.linux_console, repeat};
   TermFrameState sent;
   std::string out;
   term_encode_frame(sent, before.data(), CursorState{}, options, out);
@@ -366,14 +493,15 @@ void check_through_emulator(const Cells& before, const Cells& cells, const ModeC
       const ScreenCell& want = cells[static_cast<size_t>((row - 1) * 80 + column - 1)];
       VTermScreenCell got = emulator.cell(column, row);
       if (got.chars[0] != cp437_to_unicode(want.character) || got.chars[1] != 0) {
-        ADD_FAILURE() << m.name << ", " << screen_name << ": cell " << column << "," << row
-                      << " code " << int{want.character} << " shows U+" << std::hex << got.chars[0];
+        ADD_FAILURE() << m.name << (repeat ? ", REP, " : ", ") << screen_name << ": cell " << column
+                      << "," << row << " code " << int{want.character} << " shows U+" << std::hex
+                      << got.chars[0];
         ++faults;
       }
       std::string fault = colour_fault(got, want.attribute, m);
       if (!fault.empty()) {
-        ADD_FAILURE() << m.name << ", " << screen_name << ": cell " << column << "," << row << " "
-                      << fault;
+        ADD_FAILURE() << m.name << (repeat ? ", REP, " : ", ") << screen_name << ": cell " << column
+                      << "," << row << " " << fault;
         ++faults;
       }
     }
@@ -394,11 +522,53 @@ TEST(FrameEncoderThroughEmulator, AllCharactersAndAllAttributesInEveryMode) {
   }
   Cells blank{};
   for (const auto& m : modes) {
-    check_through_emulator(blank, characters, m, "all characters");
-    check_through_emulator(blank, attributes, m, "all attributes");
-    // Changes only, over a screen the terminal already shows.
-    check_through_emulator(characters, mixed, m, "changes over the characters");
-    check_through_emulator(attributes, characters, m, "changes over the attributes");
+    for (bool repeat : {false, true}) {
+      check_through_emulator(blank, characters, m, "all characters", repeat);
+      check_through_emulator(blank, attributes, m, "all attributes", repeat);
+      // Changes only, over a screen the terminal already shows.
+      check_through_emulator(characters, mixed, m, "changes over the characters", repeat);
+      check_through_emulator(attributes, characters, m, "changes over the attributes", repeat);
+    }
+  }
+}
+
+// Screens of long runs, as the program draws them (a shaded background, frames, blank window
+// insides, runs to the last column), sent with REP and without: the emulator shows each cell as
+// it is, and both ways the same.
+TEST(FrameEncoderThroughEmulator, RunsWithAndWithoutRepeat) {
+  auto fill = [](Cells& cells, int column, int row, int length, ScreenCell cell) {
+    for (int k = 0; k < length; ++k) at(cells, column + k, row) = cell;
+  };
+  Cells title{};
+  for (int row = 1; row <= screen_rows; ++row) fill(title, 1, row, 80, {178, 0x17});
+  fill(title, 1, 1, 80, {' ', 0x70});
+  fill(title, 4, 4, 74, {205, 0x1E});
+  for (int row = 5; row <= 10; ++row) {
+    fill(title, 4, row, 1, {186, 0x1E});
+    fill(title, 5, row, 72, {' ', 0x1F});
+    fill(title, 77, row, 1, {186, 0x1E});
+  }
+  fill(title, 4, 11, 74, {205, 0x1E});
+  fill(title, 20, 7, 3, {'Z', 0x1F});
+  Cells menu = title;
+  fill(menu, 1, 25, 80, {' ', 0x30});
+  fill(menu, 30, 14, 30, {196, 0x4F});
+  fill(menu, 10, 6, 60, {' ', 0x1F});  // partly the same as before: a run across unchanged cells
+  fill(menu, 75, 20, 6, {219, 0xE6});  // to the last column
+  fill(menu, 1, 21, 2, {219, 0xE6});
+  Cells stripes{};
+  for (int i = 0; i < 2000; ++i) {
+    stripes[static_cast<size_t>(i)] = {static_cast<unsigned char>(i / 7 % 2 ? 177 : ' '),
+                                       static_cast<unsigned char>(i / 13 % 256)};
+  }
+  Cells blank{};
+  for (const auto& m : modes) {
+    for (bool repeat : {false, true}) {
+      check_through_emulator(blank, title, m, "title", repeat);
+      check_through_emulator(title, menu, m, "menu over the title", repeat);
+      check_through_emulator(menu, stripes, m, "stripes over the menu", repeat);
+      check_through_emulator(stripes, title, m, "title over the stripes", repeat);
+    }
   }
 }
 
