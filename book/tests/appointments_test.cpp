@@ -24,20 +24,7 @@ namespace {
 
 using namespace record_scripts;
 
-class Appointments : public ::testing::Test {
- protected:
-  void SetUp() override {
-    book = AppointmentBook{};
-    input_script_clear();
-    clear_region_stack();
-    screen_clear();
-    apply_palette(1);
-  }
-  void TearDown() override {
-    EXPECT_EQ(input_script_remaining(), 0u) << "keys left unread";
-    EXPECT_EQ(region_stack_depth(), 0) << "a dialog left its saved screen behind";
-  }
-};
+using Appointments = BookDialogTest;
 
 TEST(DateTest, RulesInAGivenYear) {
   struct Case {

@@ -6,10 +6,33 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "book/book.h"
+#include "platform/input.h"
 #include "platform/screen.h"
+#include "toolkit/colors.h"
+#include "toolkit/window.h"
 
 namespace record_scripts {
+
+// A dialog over the book on the in-memory screen: an empty book, no keys, no saved screens and
+// palette 1 at the start; at the end every key read and every saved screen given back.
+class BookDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    book = AppointmentBook{};
+    input_script_clear();
+    clear_region_stack();
+    screen_clear();
+    apply_palette(1);
+  }
+  void TearDown() override {
+    EXPECT_EQ(input_script_remaining(), 0u) << "keys left unread";
+    EXPECT_EQ(region_stack_depth(), 0) << "a dialog left its saved screen behind";
+    book = AppointmentBook{};
+  }
+};
 
 using Keys = std::vector<std::string>;
 

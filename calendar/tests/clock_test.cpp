@@ -14,6 +14,7 @@
 #include "platform/dos_time.h"
 #include "platform/input.h"
 #include "platform/screen.h"
+#include "tests/support/clock_glyphs.h"
 #include "tests/support/run_error_of.h"
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
@@ -21,21 +22,7 @@
 
 namespace {
 
-// The glyphs as the clock's tables give them, digit by digit: "#" lit, "." blank.
-const char* const expected_glyphs[11][7] = {
-    {"########", "##....##", "##....##", "##....##", "##....##", "##....##", "########"},
-    {"..###...", "...##...", "...##...", "...##...", "...##...", "...##...", ".######."},
-    {"########", "##....##", "......##", "########", "##......", "##....##", "########"},
-    {"########", "##....##", "......##", "########", "......##", "##....##", "########"},
-    {"##....##", "##....##", "##....##", "########", "......##", "......##", "......##"},
-    {"########", "##......", "##......", "########", "......##", "##....##", "########"},
-    {"########", "##....##", "##......", "########", "##....##", "##....##", "########"},
-    {"########", "##....##", "......##", "......##", "......##", "......##", "......##"},
-    {"########", "##....##", "##....##", "########", "##....##", "##....##", "########"},
-    {"########", "##....##", "##....##", "########", "......##", "##....##", "########"},
-    {"..", "..", "##", "..", "##", "..", ".."},
-};
-const int digit_columns[6] = {5, 14, 32, 42, 60, 70};
+using clock_glyphs::digit_columns;
 const int colon_columns[2] = {26, 54};
 constexpr int inside = 0x3E;
 
@@ -47,7 +34,7 @@ void set_colours() {
 // Whether the cells at `column`, rows 10-16, show `glyph` in `character` and colour role 11.
 ::testing::AssertionResult shows_glyph(int column, int glyph, unsigned char character) {
   for (int row = 0; row < 7; ++row) {
-    const std::string pattern = expected_glyphs[glyph][row];
+    const std::string pattern = clock_glyphs::expected[glyph][row];
     for (size_t i = 0; i < pattern.size(); ++i) {
       ScreenCell cell = screen_cell(column + static_cast<int>(i), 10 + row);
       unsigned char wanted = pattern[i] == '#' ? character : ' ';

@@ -19,20 +19,8 @@ namespace {
 
 using namespace record_scripts;
 
-class DayMonthSearch : public ::testing::Test {
+class DayMonthSearch : public BookDialogTest {
  protected:
-  void SetUp() override {
-    book = AppointmentBook{};
-    input_script_clear();
-    clear_region_stack();
-    screen_clear();
-    apply_palette(1);
-  }
-  void TearDown() override {
-    EXPECT_EQ(input_script_remaining(), 0u) << "keys left unread";
-    EXPECT_EQ(region_stack_depth(), 0) << "a dialog left its saved screen behind";
-    book = AppointmentBook{};
-  }
   std::string last_day;
   std::string last_month;
 };

@@ -7,24 +7,12 @@
 #include <vector>
 
 #include "tests/e2e/vurede_support.h"
+#include "tests/support/clock_glyphs.h"
 
 namespace vurede_e2e {
 namespace {
 
-// The glyphs of the digits 0 to 9 as the clock draws them, rows 1 to 7.
-const char* const glyphs[10][7] = {
-    {"########", "##....##", "##....##", "##....##", "##....##", "##....##", "########"},
-    {"..###...", "...##...", "...##...", "...##...", "...##...", "...##...", ".######."},
-    {"########", "##....##", "......##", "########", "##......", "##....##", "########"},
-    {"########", "##....##", "......##", "########", "......##", "##....##", "########"},
-    {"##....##", "##....##", "##....##", "########", "......##", "......##", "......##"},
-    {"########", "##......", "##......", "########", "......##", "##....##", "########"},
-    {"########", "##....##", "##......", "########", "##....##", "##....##", "########"},
-    {"########", "##....##", "......##", "......##", "......##", "......##", "......##"},
-    {"########", "##....##", "##....##", "########", "##....##", "##....##", "########"},
-    {"########", "##....##", "##....##", "########", "......##", "##....##", "########"},
-};
-const int digit_columns[6] = {5, 14, 32, 42, 60, 70};
+using clock_glyphs::digit_columns;
 
 class ClockTest : public VuredeTest {
  protected:
@@ -55,7 +43,7 @@ class ClockTest : public VuredeTest {
         bool same = true;
         for (int row = 0; row < 7 && same; ++row) {
           for (int i = 0; i < 8 && same; ++i) {
-            unsigned char wanted = glyphs[d][row][i] == '#' ? 219 : ' ';
+            unsigned char wanted = clock_glyphs::expected[d][row][i] == '#' ? 219 : ' ';
             same = pty_cell(*screen, digit_columns[position] + i, 10 + row).cp437 == wanted;
           }
         }
