@@ -4,6 +4,7 @@
 #include "book/book.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,26 +36,49 @@ std::string base_name(const std::string& path) {
   return name.substr(0, name.find('.'));
 }
 
+// From this length on a text is written by whole-block copy and search; a shorter one byte by
+// byte is quicker.
+constexpr size_t long_text = 64;
+
 // The data file has no way to escape a double quote: one inside a field would end the item
 // early and shift every later field. Such a character is written as "'", so the file still
-// reads back as seven items per record. Appends `text` quoted so to `out`.
-void append_storable(std::string& out, const std::string& text) {
-  out += '"';
-  const size_t start = out.size();
-  out += text;
-  std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '"', '\'');
-  out += '"';
+// reads back as seven items per record. Writes `text` so at `out`, between double quotes, and
+// returns the end of what it wrote.
+char* write_storable(char* out, const std::string& text) {
+  *out++ = '"';
+  if (text.size() < long_text) {
+    for (const char c : text) *out++ = c == '"' ? '\'' : c;
+  } else {
+    // A long text is copied whole, and its few double quotes replaced after.
+    std::memcpy(out, text.data(), text.size());
+    for (size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 1)) {
+      out[at] = '\'';
+    }
+    out += text.size();
+  }
+  *out++ = '"';
+  return out;
 }
 
-// Appends the two lines of `record` to `out`.
-void append_record_lines(std::string& out, const AppointmentRecord& record) {
+// The bytes of the two lines of `record`: its texts and 23 of quotes, commas and line ends.
+size_t record_lines_size(const AppointmentRecord& record) {
+  return record.day.size() + record.month.size() + record.entry1.size() + record.entry2.size() +
+         record.entry3.size() + record.entry4.size() + record.mark.size() + 23;
+}
+
+// Writes the two lines of `record` at `out`, which has room for record_lines_size of them: the
+// six fields separated by commas, then the mark, each line CR LF ended. Returns their end.
+char* write_record_lines(char* out, const AppointmentRecord& record) {
   for (int field = 1; field <= 6; ++field) {
-    if (field > 1) out += ',';
-    append_storable(out, record_field(record, field));
+    if (field > 1) *out++ = ',';
+    out = write_storable(out, record_field(record, field));
   }
-  out += "\r\n";
-  append_storable(out, record.mark);
-  out += "\r\n";
+  *out++ = '\r';
+  *out++ = '\n';
+  out = write_storable(out, record.mark);
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
 }
 
 // The running record count beside loading and saving: a small framed window with the number.
@@ -136,9 +160,19 @@ void show_settled_staging(const std::vector<StagingFile>& settled) {
 
 DataFileRead parse_data_file(std::string_view bytes, int room) {
   DataFileRead read;
-  // A record takes 7 bytes at the least; most take far more. Room for the records of a common
-  // file from the start spares the moves of a growing table.
-  read.records.reserve(std::min(static_cast<size_t>(std::max(room, 0)) + 1, bytes.size() / 32 + 1));
+  parse_data_file(bytes, room, read);
+  return read;
+}
+
+void parse_data_file(std::string_view bytes, int room, DataFileRead& read) {
+  std::vector<AppointmentRecord> records = std::move(read.records);
+  records.clear();
+  read = DataFileRead{};
+  read.records = std::move(records);
+  // A record takes 7 bytes at the least (seven items, each ended by a separator but the last of
+  // the file). Room for as many as the bytes can hold, up to one more than `room`, spares the
+  // moves of a growing table.
+  read.records.reserve(std::min(static_cast<size_t>(std::max(room, 0)) + 1, bytes.size() / 7 + 1));
   ItemReader reader = item_reader(bytes);
   while (!items_at_end(reader)) {
     const bool fits = static_cast<int>(read.records.size()) < room;
@@ -159,7 +193,6 @@ DataFileRead parse_data_file(std::string_view bytes, int room) {
       break;
     }
   }
-  return read;
 }
 
 void load_data_file(const std::string& file) {
@@ -187,14 +220,18 @@ void load_data_file(const std::string& file) {
 }
 
 std::string record_file_lines(const AppointmentRecord& record) {
-  std::string lines;
-  append_record_lines(lines, record);
+  std::string lines(record_lines_size(record), '\0');
+  write_record_lines(lines.data(), record);
   return lines;
 }
 
 std::string format_data_file(std::span<const AppointmentRecord> records) {
-  std::string bytes;
-  for (const AppointmentRecord& record : records) append_record_lines(bytes, record);
+  size_t size = 0;
+  for (const AppointmentRecord& record : records) size += record_lines_size(record);
+  // The whole file's room at once; the records are written straight into it.
+  std::string bytes(size, '\0');
+  char* out = bytes.data();
+  for (const AppointmentRecord& record : records) out = write_record_lines(out, record);
   return bytes;
 }
 

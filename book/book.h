@@ -68,6 +68,9 @@ struct DataFileRead {
 // Parses the bytes of a data file for a book with room for `room` more records. No file, drive
 // or book is involved.
 DataFileRead parse_data_file(std::string_view bytes, int room = max_records);
+// The same parse into `read`, whose table of records keeps its room from one parse to the next
+// (for a caller that parses many files, such as a test of the format over many inputs).
+void parse_data_file(std::string_view bytes, int room, DataFileRead& read);
 // The bytes of a data file holding `records`: record_file_lines of each, in order.
 std::string format_data_file(std::span<const AppointmentRecord> records);
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "book/entry.h"
@@ -35,6 +36,8 @@ int days_in_month(int month, int year) {
 }
 
 std::string two_digits(int number) {
+  if (number >= 0)
+    return {static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
   char text[8];
   std::snprintf(text, sizeof text, "%02d", number % 100);
   return text;
@@ -58,7 +61,48 @@ bool whole_value(const std::string& text, int& value) {
 // ---------------------------------------------------------------------------------------------
 // Export
 
-void add_line(std::string& out, const std::string& line) { out += ics_fold_line(line); }
+// The seven texts of a record as one key, each after its length: records have the same key
+// exactly when all their texts are the same.
+std::string texts_key(const AppointmentRecord& record) {
+  std::string key;
+  for (const std::string* text : {&record.day, &record.month, &record.entry1, &record.entry2,
+                                  &record.entry3, &record.entry4, &record.mark}) {
+    key += std::to_string(text->size());
+    key += ':';
+    key += *text;
+  }
+  return key;
+}
+
+// Appends `line` to `out` folded as ics_fold_line folds it.
+void append_folded(std::string& out, std::string_view line) {
+  size_t limit = 75;  // octets of the first piece; continuations hold the blank and 74 more
+  while (line.size() > limit) {
+    size_t cut = limit;
+    // Back to the first byte of the character that would be split.
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    out += line.substr(0, cut);
+    out += "\r\n ";
+    line.remove_prefix(cut);
+    limit = 74;
+  }
+  out += line;
+  out += "\r\n";
+}
+
+// Appends the content line `name` followed by `value`, folded.
+void add_line(std::string& out, std::string_view name, std::string_view value = {}) {
+  if (name.size() + value.size() <= 75) {
+    // One piece: nothing to fold, and no line to put together first.
+    out += name;
+    out += value;
+    out += "\r\n";
+    return;
+  }
+  std::string line(name);
+  line += value;
+  append_folded(out, line);
+}
 
 std::string utf8_text(const std::string& cp437_text) {
   return ics_escape_text(utf8_from_cp437(cp437_text));
@@ -83,23 +127,22 @@ void add_event(std::string& out, const AppointmentRecord& record, int day, int m
   char start[16];
   std::snprintf(start, sizeof start, "%04d%02d%02d", year % 10000, month, day);
   add_line(out, "BEGIN:VEVENT");
-  add_line(out, "UID:" + ics_uid(record, twin));
-  add_line(out, "DTSTAMP:" + dtstamp);
-  add_line(out, std::string("DTSTART;VALUE=DATE:") + start);
+  add_line(out, "UID:", ics_uid(record, twin));
+  add_line(out, "DTSTAMP:", dtstamp);
+  add_line(out, "DTSTART;VALUE=DATE:", start);
   add_line(out, "DURATION:P1D");
   add_line(out, "RRULE:FREQ=YEARLY");
   add_line(out, "TRANSP:TRANSPARENT");
-  add_line(out, "SUMMARY:" + utf8_text(record.entry1));
+  add_line(out, "SUMMARY:", utf8_text(record.entry1));
   const std::string description = description_of(record);
-  if (!description.empty()) add_line(out, "DESCRIPTION:" + ics_escape_text(description));
-  if (record.mark == "#") add_line(out, std::string("CATEGORIES:") + marked_category);
-  if (record.day != two_digits(day))
-    add_line(out, std::string(x_day) + ":" + utf8_text(record.day));
+  if (!description.empty()) add_line(out, "DESCRIPTION:", ics_escape_text(description));
+  if (record.mark == "#") add_line(out, "CATEGORIES:", marked_category);
+  if (record.day != two_digits(day)) add_line(out, std::string(x_day) + ":", utf8_text(record.day));
   if (record.month != two_digits(month)) {
-    add_line(out, std::string(x_month) + ":" + utf8_text(record.month));
+    add_line(out, std::string(x_month) + ":", utf8_text(record.month));
   }
   if (!record.mark.empty() && record.mark != "#") {
-    add_line(out, std::string(x_mark) + ":" + utf8_text(record.mark));
+    add_line(out, std::string(x_mark) + ":", utf8_text(record.mark));
   }
   add_line(out, "END:VEVENT");
 }
@@ -152,7 +195,7 @@ bool parse_content_line(std::string_view text, ContentLine& out) {
     out.parameters.emplace_back(std::move(name), std::move(value));
   }
   if (i >= text.size() || text[i] != ':') return false;
-  out.value = std::string(text.substr(i + 1));
+  out.value.assign(text.substr(i + 1));
   return true;
 }
 
@@ -163,31 +206,61 @@ std::string parameter(const ContentLine& line, const std::string& name) {
   return "";
 }
 
-// The logical lines of the stream: physical lines (CR LF, or a bare LF as many writers send)
-// joined where a line starts with a blank or a tab (unfolding, RFC 5545 3.1).
-struct Unfolded {
-  std::string text;
-  int line;
+// The logical lines of the stream, read one by one: physical lines (CR LF, or a bare LF as many
+// writers send) joined where a line starts with a blank or a tab (unfolding, RFC 5545 3.1).
+// Empty lines are passed over.
+struct Unfolder {
+  std::string_view bytes;
+  size_t position = 0;  // the next physical line
+  int number = 0;       // physical lines read
+  std::string joined;   // the text of the last logical line when it was folded
 };
-std::vector<Unfolded> unfold(std::string_view bytes) {
-  std::vector<Unfolded> lines;
+
+Unfolder unfolder(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  int number = 0;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view physical = bytes.substr(start, end - start);
-    if (!physical.empty() && physical.back() == '\r') physical.remove_suffix(1);
-    ++number;
-    if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty()) {
-      lines.back().text += physical.substr(1);
-    } else if (!physical.empty()) {
-      lines.push_back({std::string(physical), number});
-    }
-    start = end + 1;
+  Unfolder u;
+  u.bytes = bytes;
+  return u;
+}
+
+// The physical line at `at`, without its line end, and where the next one starts; false at the
+// end of the stream.
+bool physical_line(std::string_view bytes, size_t at, std::string_view& line, size_t& next) {
+  if (at >= bytes.size()) return false;
+  size_t end = bytes.find('\n', at);
+  if (end == std::string_view::npos) end = bytes.size();
+  line = bytes.substr(at, end - at);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  next = end + 1;
+  return true;
+}
+
+// The next logical line and the number of its first physical line; false at the end. `text`
+// holds until the next call.
+bool next_logical_line(Unfolder& u, std::string_view& text, int& line) {
+  std::string_view physical;
+  size_t next = 0;
+  do {
+    if (!physical_line(u.bytes, u.position, physical, next)) return false;
+    u.position = next;
+    ++u.number;
+  } while (physical.empty());
+  // Only the stream's first line can start with a blank here: every later one continues the line
+  // before it and is taken below.
+  text = physical;
+  line = u.number;
+  bool folded = false;
+  while (physical_line(u.bytes, u.position, physical, next)) {
+    if (!physical.empty() && physical[0] != ' ' && physical[0] != '\t') break;
+    u.position = next;
+    ++u.number;
+    if (physical.empty()) continue;
+    if (!folded) u.joined.assign(text);
+    folded = true;
+    u.joined += physical.substr(1);
   }
-  return lines;
+  if (folded) text = u.joined;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,6 +352,7 @@ bool plain_yearly(const std::string& rule, int day, int month) {
 // table's control range would break the data file and count as missing.
 std::string cp437_text(std::string_view utf8, bool& replaced, bool& quote) {
   std::string out;
+  out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     const char32_t cp = utf8_next(utf8, i);
     int code = cp437_from_unicode(cp);
@@ -349,29 +423,31 @@ EventResult record_of(const EventLines& event, int number, int day, int month) {
     record.mark = cp437_text(ics_unescape_text(event.mark_text), replaced, quote);
   }
 
-  const std::string name = "Termin " + std::to_string(number) + " (Zeile " +
-                           std::to_string(event.begin_line) + ", \u201E" +
-                           utf8_from_cp437(record.entry1.substr(0, 40)) + "\u201C)";
+  // The event as the warnings name it, made only for an event that has one.
+  const auto name = [&] {
+    return "Termin " + std::to_string(number) + " (Zeile " + std::to_string(event.begin_line) +
+           ", \u201E" + utf8_from_cp437(record.entry1.substr(0, 40)) + "\u201C)";
+  };
   std::string* const entries[] = {&record.entry2, &record.entry3, &record.entry4};
   for (size_t k = 0; k < lines.size() && k < 3; ++k) *entries[k] = lines[k];
   if (lines.size() > 3) {
-    result.warnings.push_back(name + ": die Beschreibung hat " + std::to_string(lines.size()) +
+    result.warnings.push_back(name() + ": die Beschreibung hat " + std::to_string(lines.size()) +
                               " Zeilen, nur die ersten drei werden übernommen");
   }
   std::string* const all[] = {&record.entry1, &record.entry2, &record.entry3, &record.entry4};
   for (int k = 0; k < 4; ++k) {
     if (all[k]->size() > entry_length) {
       all[k]->resize(entry_length);
-      result.warnings.push_back(name + ": Zeile " + std::to_string(k + 1) + " auf " +
+      result.warnings.push_back(name() + ": Zeile " + std::to_string(k + 1) + " auf " +
                                 std::to_string(entry_length) + " Zeichen gekürzt");
     }
   }
   if (replaced) {
-    result.warnings.push_back(name +
+    result.warnings.push_back(name() +
                               ": Zeichen ohne Gegenstück in Codepage 437 durch ähnliche oder "
                               "\u201E?\u201C ersetzt");
   }
-  if (quote) result.warnings.push_back(name + ": doppelte Anführungszeichen durch ' ersetzt");
+  if (quote) result.warnings.push_back(name() + ": doppelte Anführungszeichen durch ' ersetzt");
   return result;
 }
 
@@ -407,18 +483,7 @@ std::string ics_unescape_text(std::string_view value) {
 
 std::string ics_fold_line(std::string_view line) {
   std::string out;
-  size_t limit = 75;  // octets of the first piece; continuations hold the blank and 74 more
-  while (line.size() > limit) {
-    size_t cut = limit;
-    // Back to the first byte of the character that would be split.
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-    out += line.substr(0, cut);
-    out += "\r\n ";
-    line.remove_prefix(cut);
-    limit = 74;
-  }
-  out += line;
-  out += "\r\n";
+  append_folded(out, line);
   return out;
 }
 
@@ -457,21 +522,16 @@ IcsExport ics_export(const std::vector<AppointmentRecord>& records, int first_ye
   add_line(out, "VERSION:2.0");
   add_line(out, "PRODID:-//Vallek Software//Zeitplanordnerei 5.0//DE");
   add_line(out, "CALSCALE:GREGORIAN");
+  // How many records with the same seven texts came so far, by texts_key.
+  std::unordered_map<std::string, int> twins;
   for (size_t i = 0; i < records.size(); ++i) {
     int day = 0, month = 0;
     if (!ics_record_date(records[i], day, month)) {
       result.left_out.push_back(static_cast<int>(i) + 1);
       continue;
     }
-    int twin = 1;
-    for (size_t k = 0; k < i; ++k) {
-      const AppointmentRecord& a = records[k];
-      const AppointmentRecord& b = records[i];
-      if (a.day == b.day && a.month == b.month && a.entry1 == b.entry1 && a.entry2 == b.entry2 &&
-          a.entry3 == b.entry3 && a.entry4 == b.entry4 && a.mark == b.mark) {
-        ++twin;
-      }
-    }
+    // Records with the same texts have the same date: every earlier twin is counted here.
+    const int twin = ++twins[texts_key(records[i])];
     add_event(out, records[i], day, month, first_year, twin, dtstamp);
   }
   add_line(out, "END:VCALENDAR");
@@ -486,8 +546,12 @@ IcsImport ics_import(std::string_view bytes) {
     result.error_line = line;
     return result;
   };
-  const std::vector<Unfolded> lines = unfold(bytes);
-  if (lines.empty()) return fail(1, "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)");
+  Unfolder lines = unfolder(bytes);
+  std::string_view text;
+  int line_number = 0;
+  if (!next_logical_line(lines, text, line_number)) {
+    return fail(1, "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)");
+  }
 
   struct Open {
     std::string name;
@@ -497,22 +561,27 @@ IcsImport ics_import(std::string_view bytes) {
   EventLines event;
   bool calendar_seen = false;
   ContentLine content;
-  for (const Unfolded& unfolded : lines) {
-    if (!parse_content_line(unfolded.text, content)) {
+  do {
+    if (!parse_content_line(text, content)) {
       if (!calendar_seen) {
-        return fail(unfolded.line, "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)");
+        return fail(line_number, "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)");
       }
-      return fail(unfolded.line, "keine gültige Inhaltszeile (NAME:Wert erwartet)");
+      return fail(line_number, "keine gültige Inhaltszeile (NAME:Wert erwartet)");
     }
-    content.line = unfolded.line;
-    const std::string value = upper_ascii(content.value);
-    if (open.empty() && !(content.name == "BEGIN" && value == "VCALENDAR")) {
+    content.line = line_number;
+    // The value in upper case names the component of BEGIN and END; other values stay as they are
+    // and need no copy.
+    // Compared as a view: names of another length are told apart by their length alone.
+    const std::string_view name = content.name;
+    const bool component_line = name == "BEGIN" || name == "END";
+    const std::string value = component_line ? upper_ascii(content.value) : std::string();
+    if (open.empty() && !(name == "BEGIN" && value == "VCALENDAR")) {
       if (!calendar_seen) {
         return fail(content.line, "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)");
       }
       return fail(content.line, "Inhalt außerhalb von VCALENDAR");
     }
-    if (content.name == "BEGIN") {
+    if (name == "BEGIN") {
       if (value.empty()) return fail(content.line, "BEGIN ohne Namen");
       if (value == "VCALENDAR" && !open.empty()) {
         return fail(content.line, "VCALENDAR innerhalb von " + open.back().name);
@@ -526,7 +595,7 @@ IcsImport ics_import(std::string_view bytes) {
       open.push_back({value, content.line});
       continue;
     }
-    if (content.name == "END") {
+    if (name == "END") {
       if (value != open.back().name) {
         return fail(content.line, "END:" + content.value +
                                       " passt nicht zu BEGIN:" + open.back().name + " aus Zeile " +
@@ -561,7 +630,6 @@ IcsImport ics_import(std::string_view bytes) {
     }
     // Properties of an event itself; those of its alarms and of other components are not read.
     if (open.size() != 2 || open.back().name != "VEVENT") continue;
-    const std::string& name = content.name;
     if (name == "DTSTART" && !event.has_start) {
       event.start = content;
       event.has_start = true;
@@ -586,7 +654,7 @@ IcsImport ics_import(std::string_view bytes) {
       event.mark_text = content.value;
       event.has_mark_text = true;
     }
-  }
+  } while (next_logical_line(lines, text, line_number));
   if (!open.empty()) {
     return fail(open.back().line, "BEGIN:" + open.back().name + " wird nicht beendet");
   }

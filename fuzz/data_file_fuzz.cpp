@@ -1,7 +1,6 @@
 // Fuzz target: any bytes as a data file, parsed in memory. The parse must end with at most 366
 // records; one that ended normally must survive format and parse field for field (a double
 // quote becoming "'"), and the format of what it gave back must be the same bytes again.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,10 +13,13 @@ namespace {
 // Whether `reloaded` is `original` as the file stores it: a double quote cannot be stored and
 // is written as "'".
 bool same_as_stored(const std::string& original, const std::string& reloaded) {
-  static std::string expected;
-  expected = original;
-  std::replace(expected.begin(), expected.end(), '"', '\'');
-  return expected == reloaded;
+  if (original.size() != reloaded.size()) return false;
+  // A long text without a double quote, which the file holds as it is, compares as a block.
+  if (original.size() >= 64 && original.find('"') == std::string::npos) return original == reloaded;
+  for (size_t i = 0; i < original.size(); ++i) {
+    if (reloaded[i] != (original[i] == '"' ? '\'' : original[i])) return false;
+  }
+  return true;
 }
 
 bool same_as_stored(const AppointmentRecord& original, const AppointmentRecord& reloaded) {
@@ -32,15 +34,17 @@ bool same_as_stored(const AppointmentRecord& original, const AppointmentRecord& 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const DataFileRead first =
-      parse_data_file(std::string_view(reinterpret_cast<const char*>(data), size));
+  // Kept from one input to the next: their tables of records keep their room.
+  static DataFileRead first;
+  static DataFileRead second;
+  parse_data_file(std::string_view(reinterpret_cast<const char*>(data), size), max_records, first);
   if (first.records.size() > static_cast<size_t>(max_records)) std::abort();
   if (first.book_full && (first.error != 0 || first.records.size() != max_records)) std::abort();
   if (first.last_record_partial && first.error == 0) std::abort();
   if (first.error != 0) return 0;
 
   const std::string formatted = format_data_file(first.records);
-  const DataFileRead second = parse_data_file(formatted);
+  parse_data_file(formatted, max_records, second);
   if (second.error != 0 || second.book_full || second.records.size() != first.records.size()) {
     std::abort();
   }

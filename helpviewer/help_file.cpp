@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "toolkit/text.h"
 
@@ -32,18 +34,11 @@ void append_little_endian(std::string& out, uint32_t value, int count) {
 // Returns the number of the entry it stopped at, or -1 when the walk ended without a stop.
 template <typename Visit>
 int walk_directory(const HelpFile& file, Visit visit) {
-  uint64_t offset = help_header_size;
-  for (int topic = 0; topic <= file.highest_topic; ++topic) {
-    unsigned char length = 0;
-    if (!read_exact(file, offset, &length, 1)) return -1;
-    unsigned char bytes[255 + 5];
-    if (!read_exact(file, offset + 1, bytes, length + 5u)) return -1;
-    HelpEntry entry;
-    entry.name.assign(reinterpret_cast<const char*>(bytes), length);
-    entry.record_offset = little_endian(bytes + length, 4);
-    entry.line_count = bytes[length + 4];
-    if (visit(topic, entry)) return topic;
-    offset += length + 6u;
+  HelpDirectoryWalk walk;
+  // One entry for the whole walk: its name keeps the room of the longest one read.
+  HelpEntry entry;
+  while (help_next_entry(file, walk, entry)) {
+    if (visit(walk.topic - 1, entry)) return walk.topic - 1;
   }
   return -1;
 }
@@ -74,6 +69,20 @@ bool help_open(HelpFile& file) {
   return file.page_width >= help_min_width && file.page_width <= help_max_width;
 }
 
+bool help_next_entry(const HelpFile& file, HelpDirectoryWalk& walk, HelpEntry& entry) {
+  if (walk.topic > file.highest_topic) return false;
+  unsigned char length = 0;
+  if (!read_exact(file, walk.offset, &length, 1)) return false;
+  unsigned char bytes[255 + 5];
+  if (!read_exact(file, walk.offset + 1, bytes, length + 5u)) return false;
+  entry.name.assign(reinterpret_cast<const char*>(bytes), length);
+  entry.record_offset = little_endian(bytes + length, 4);
+  entry.line_count = bytes[length + 4];
+  walk.offset += length + 6u;
+  ++walk.topic;
+  return true;
+}
+
 bool help_entry(const HelpFile& file, int topic, HelpEntry& entry) {
   if (topic < 0 || topic > file.highest_topic) return false;
   return walk_directory(file, [&](int number, const HelpEntry& found) {
@@ -96,9 +105,21 @@ int help_find_topic(const HelpFile& file, const std::string& name, bool prefix) 
 }
 
 bool help_load_topic(const HelpFile& file, int topic, HelpTopic& loaded) {
-  loaded = HelpTopic{};
   HelpEntry entry;
-  if (!help_entry(file, topic, entry)) return false;
+  if (!help_entry(file, topic, entry)) {
+    loaded = HelpTopic{};
+    return false;
+  }
+  help_load_entry(file, entry, loaded);
+  return true;
+}
+
+void help_load_entry(const HelpFile& file, const HelpEntry& entry, HelpTopic& loaded) {
+  // A fresh topic that keeps the room of the last one's line table.
+  std::vector<uint32_t> line_offsets = std::move(loaded.line_offsets);
+  line_offsets.clear();
+  loaded = HelpTopic{};
+  loaded.line_offsets = std::move(line_offsets);
   loaded.record_offset = entry.record_offset;
   unsigned char length = 0;
   unsigned char title[255];
@@ -106,7 +127,7 @@ bool help_load_topic(const HelpFile& file, int topic, HelpTopic& loaded) {
   if (!read_exact(file, record, &length, 1) || !read_exact(file, record + 1, title, length)) {
     loaded.damaged = true;
     loaded.line_offsets.push_back(0);
-    return true;
+    return;
   }
   // A title wider than the page shows as far as the page goes.
   loaded.title.assign(reinterpret_cast<const char*>(title),
@@ -128,7 +149,6 @@ bool help_load_topic(const HelpFile& file, int topic, HelpTopic& loaded) {
     loaded.line_offsets.push_back(offset);
     loaded.line_count = line + 1;
   }
-  return true;
 }
 
 bool help_read_line(const HelpFile& file, const HelpTopic& topic, int line, std::string& data) {
@@ -145,7 +165,10 @@ bool help_read_line(const HelpFile& file, const HelpTopic& topic, int line, std:
 }
 
 void help_render_line(std::string_view data, int width, int highest_topic, HelpLine& line) {
-  line = HelpLine{};
+  // The line starts empty but keeps the room of the last one rendered into it.
+  line.cells.clear();
+  line.links.clear();
+  line.damaged = false;
   bool highlighted = false;
   // Tab stops count a link as its k + 4 bytes, not its k + 2 cells: `position` runs ahead of
   // the cell by two for every link, as the file's own layout counted.

@@ -69,7 +69,18 @@ size_t help_read_stdio(void* context, uint32_t offset, unsigned char* out, size_
 bool help_open(HelpFile& file);
 
 // Directory entry `topic` (0 to H). False when the number is outside or the directory breaks off.
+// Each call walks the directory from entry 0; a reader of every entry walks it once with
+// help_next_entry.
 bool help_entry(const HelpFile& file, int topic, HelpEntry& entry);
+
+// A place in the directory: the entry a walk reads next.
+struct HelpDirectoryWalk {
+  int topic = 0;
+  uint64_t offset = help_header_size;
+};
+// Reads the entry at `walk` into `entry` and moves past it. False after entry H or where the
+// directory breaks off.
+bool help_next_entry(const HelpFile& file, HelpDirectoryWalk& walk, HelpEntry& entry);
 
 // The topic number of `name` (cut of trailing blanks, put into upper case by the directory's
 // rule), the name equal (`prefix` false) or beginning with it (`prefix` true); the first match
@@ -80,6 +91,8 @@ int help_find_topic(const HelpFile& file, const std::string& name, bool prefix);
 // than W + 20 or more than 249 lines leave the topic with the lines before the damage. False only
 // when the directory entry cannot be read.
 bool help_load_topic(const HelpFile& file, int topic, HelpTopic& loaded);
+// Loads the topic of directory entry `entry` as help_load_topic does, without looking it up.
+void help_load_entry(const HelpFile& file, const HelpEntry& entry, HelpTopic& loaded);
 
 // The data of line `line` (0 to line_count - 1). False when the bytes are not there.
 bool help_read_line(const HelpFile& file, const HelpTopic& topic, int line, std::string& data);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/utf8.h"
 
@@ -95,10 +96,19 @@ const LookAlike look_alikes[] = {
 }  // namespace
 
 int cp437_look_alike(char32_t code_point) {
-  for (const LookAlike& l : look_alikes) {
-    if (l.from == code_point) return static_cast<unsigned char>(l.to);
-  }
-  return -1;
+  // The table sorted by code point once: imported texts ask for every character CP437 lacks.
+  static const auto sorted = [] {
+    std::array<LookAlike, std::size(look_alikes)> t{};
+    std::copy(std::begin(look_alikes), std::end(look_alikes), t.begin());
+    std::sort(t.begin(), t.end(),
+              [](const LookAlike& a, const LookAlike& b) { return a.from < b.from; });
+    return t;
+  }();
+  const auto found =
+      std::lower_bound(sorted.begin(), sorted.end(), code_point,
+                       [](const LookAlike& l, char32_t wanted) { return l.from < wanted; });
+  return found == sorted.end() || found->from != code_point ? -1
+                                                            : static_cast<unsigned char>(found->to);
 }
 
 char32_t cp437_to_unicode(unsigned char byte) { return glyphs[byte]; }

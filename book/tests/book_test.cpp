@@ -192,6 +192,31 @@ TEST(DataFileFormatTest, ReadingEndsAtTheRoomOrAtAnError) {
   }
 }
 
+// A parse into a DataFileRead of an earlier one keeps nothing of it: each gives what a parse
+// from nothing gives, one after the other in an order where every part changes.
+TEST(DataFileFormatTest, AReadUsedAgainGivesWhatAFreshOneGives) {
+  const std::string bytes[] = {
+      numbered_file(4),
+      numbered_file(2) + "\"12\",\"11\",\"halb\"\r\n",
+      numbered_file(1) + "\"" + std::string(40000, 'x') + "\"",
+      "\"01\",\"02\",\"" + std::string(100, 'y') + "\",\"\",\"\",\"\"\r\n\"#\"\r\n",
+      numbered_file(3),
+      ""};
+  DataFileRead used;
+  for (const std::string& file : bytes) {
+    SCOPED_TRACE(file.substr(0, 40));
+    parse_data_file(file, 3, used);
+    const DataFileRead fresh = parse_data_file(file, 3);
+    EXPECT_EQ(used.error, fresh.error);
+    EXPECT_EQ(used.last_record_partial, fresh.last_record_partial);
+    EXPECT_EQ(used.book_full, fresh.book_full);
+    ASSERT_EQ(used.records.size(), fresh.records.size());
+    for (size_t i = 0; i < fresh.records.size(); ++i) {
+      EXPECT_TRUE(same_record(used.records[i], fresh.records[i])) << i + 1;
+    }
+  }
+}
+
 TEST(DataFileFormatTest, ADoubleQuoteInAFieldIsStoredAsApostrophe) {
   const std::vector<AppointmentRecord> records = {{"01", "02", "Film \"M\"", "\"", "", "x\"", ""},
                                                   numbered_record(2)};

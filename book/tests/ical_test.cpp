@@ -152,6 +152,24 @@ TEST(IcalExport, OneYearlyAllDayEventPerRecord) {
                 "END:VCALENDAR\r\n");
 }
 
+TEST(IcalExport, TwinsAreCountedInBookOrderByAllSevenTexts) {
+  const AppointmentRecord a = make("05", "12", "Zahnarzt");
+  // The same letters split otherwise between the texts, and a different mark: no twins of a.
+  const AppointmentRecord moved = make("05", "12", "Zahnar", "zt");
+  const AppointmentRecord marked = make("05", "12", "Zahnarzt", "", "", "", "#");
+  const std::vector<AppointmentRecord> records = {a,      moved, a,    make("00", "12", "Zahnarzt"),
+                                                  marked, a,     moved};
+  const std::string text = ics_export(records, 2027, "20270101T000000Z").text;
+  std::vector<std::string> uids;
+  for (const std::string& piece : pieces(text)) {
+    if (piece.rfind("UID:", 0) == 0) uids.push_back(piece.substr(4));
+  }
+  const std::vector<std::string> expected = {ics_uid(a, 1), ics_uid(moved, 1),
+                                             ics_uid(a, 2), ics_uid(marked, 1),
+                                             ics_uid(a, 3), ics_uid(moved, 2)};
+  EXPECT_EQ(uids, expected);
+}
+
 TEST(IcalExport, DatesThatAreNoDayOfTheYearAreLeftOutByNumber) {
   const std::vector<AppointmentRecord> records = {
       make("31", "04", "April hat 30"), make("05", "12", "gut"),
@@ -271,6 +289,41 @@ TEST(IcalImport, FoldedLinesBareLineFeedsAndParametersInQuotes) {
   EXPECT_EQ(result.records[0].entry1, cp437("Lang\u00fcber"));
   EXPECT_EQ(result.records[0].day, "04");
   EXPECT_EQ(result.records[0].month, "07");
+}
+
+TEST(IcalImport, EmptyLinesArePassedOverAndCountedAlsoInsideAFoldedLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string summary;  // of the one event, or the error
+    int error_line;
+  } cases[] = {
+      {"empty line before a continuation",
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270704\r\nSUMMARY:Lang\r\n\r\n"
+       " e Zeile\r\n\r\nEND:VEVENT\r\nEND:VCALENDAR",
+       "Lange Zeile", 0},
+      {"continuations of continuations, no line end at the end",
+       "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:20270704\nSUMM\n\tARY:a\n b\n  c\n"
+       "END:VEVENT\nEND:VCALEN\n DAR",
+       "ab c", 0},
+      {"lines counted past empty and folded ones",
+       "\r\n\r\nBEGIN:VCALENDAR\r\nVERSION:2.0\r\n 0\r\n\r\nkaputt\r\n",
+       "keine gültige Inhaltszeile (NAME:Wert erwartet)", 7},
+      {"a blank at the very start", " BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n",
+       "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)", 1},
+      {"only empty lines", "\r\n\n\r\n", "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)", 1},
+  };
+  for (const Case& c : cases) {
+    const IcsImport result = ics_import(c.text);
+    if (c.error_line != 0) {
+      EXPECT_EQ(result.error, c.summary) << c.what;
+      EXPECT_EQ(result.error_line, c.error_line) << c.what;
+      continue;
+    }
+    ASSERT_EQ(result.error, "") << c.what;
+    ASSERT_EQ(result.records.size(), 1u) << c.what;
+    EXPECT_EQ(result.records[0].entry1, c.summary) << c.what;
+  }
 }
 
 TEST(IcalImport, NeverMoreThanTheBookHolds) {

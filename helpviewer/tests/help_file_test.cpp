@@ -239,4 +239,70 @@ TEST(HelpFileTest, DamagedRecordsShowWhatCameBefore) {
   EXPECT_EQ(help_find_topic(m.file, "B", true), -1);
 }
 
+// A walk over the directory reads the entries help_entry looks up one by one, and stops where
+// they end or the directory breaks off. Records used again for the next topic or line hold
+// nothing of the last one.
+TEST(HelpFileTest, TheWalkReadsEachEntryAndUsedRecordsKeepNothing) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int entries;
+  };
+  const Case cases[] = {
+      {"sound", sample_file(), 4},
+      {"H promises more than the directory holds", file_with_record(40, 0, "\0", 0, 200), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFile m(c.file);
+    ASSERT_TRUE(help_open(m.file));
+    HelpDirectoryWalk walk;
+    HelpEntry walked;
+    HelpTopic used;
+    int count = 0;
+    while (help_next_entry(m.file, walk, walked)) {
+      HelpEntry looked_up;
+      ASSERT_TRUE(help_entry(m.file, count, looked_up));
+      EXPECT_EQ(walked.name, looked_up.name);
+      EXPECT_EQ(walked.record_offset, looked_up.record_offset);
+      EXPECT_EQ(walked.line_count, looked_up.line_count);
+      help_load_entry(m.file, walked, used);
+      HelpTopic fresh;
+      ASSERT_TRUE(help_load_topic(m.file, count, fresh));
+      EXPECT_EQ(used.title, fresh.title);
+      EXPECT_EQ(used.record_offset, fresh.record_offset);
+      EXPECT_EQ(used.line_count, fresh.line_count);
+      EXPECT_EQ(used.line_offsets, fresh.line_offsets);
+      EXPECT_EQ(used.damaged, fresh.damaged);
+      ++count;
+    }
+    EXPECT_EQ(count, c.entries);
+    HelpEntry past;
+    EXPECT_FALSE(help_entry(m.file, count, past));
+  }
+  // A damaged record after a sound one.
+  MemoryFile damaged(file_with_record(40, 1, "", 1000));
+  ASSERT_TRUE(help_open(damaged.file));
+  MemoryFile sound(sample_file());
+  ASSERT_TRUE(help_open(sound.file));
+  HelpTopic used;
+  ASSERT_TRUE(help_load_topic(sound.file, 3, used));
+  ASSERT_TRUE(help_load_topic(damaged.file, 0, used));
+  EXPECT_EQ(used.title, "");
+  EXPECT_EQ(used.line_count, 0);
+  EXPECT_EQ(used.line_offsets, (std::vector<uint32_t>{0}));
+  EXPECT_TRUE(used.damaged);
+
+  HelpLine line;
+  help_render_line("a" + help_link_bytes("Index", 2) + "b", 40, 3, line);
+  ASSERT_EQ(line.links.size(), 1u);
+  help_render_line("xy" + std::string(1, '\0'), 40, 3, line);
+  EXPECT_EQ(text_of(line), "xy");
+  EXPECT_TRUE(line.links.empty());
+  EXPECT_TRUE(line.damaged);
+  help_render_line("z", 40, 3, line);
+  EXPECT_EQ(text_of(line), "z");
+  EXPECT_FALSE(line.damaged);
+}
+
 }  // namespace
