@@ -31,17 +31,14 @@ bool same_as_stored(const AppointmentRecord& original, const AppointmentRecord& 
   return same_as_stored(original.mark, reloaded.mark);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Kept from one input to the next: their tables of records keep their room.
-  static DataFileRead first;
-  static DataFileRead second;
-  parse_data_file(std::string_view(reinterpret_cast<const char*>(data), size), max_records, first);
+// Parses `bytes` and checks the properties above, with `first` and `second` as the tables of
+// the parse of `bytes` and of its format.
+void check(std::string_view bytes, DataFileRead& first, DataFileRead& second) {
+  parse_data_file(bytes, max_records, first);
   if (first.records.size() > static_cast<size_t>(max_records)) std::abort();
   if (first.book_full && (first.error != 0 || first.records.size() != max_records)) std::abort();
   if (first.last_record_partial && first.error == 0) std::abort();
-  if (first.error != 0) return 0;
+  if (first.error != 0) return;
 
   const std::string formatted = format_data_file(first.records);
   parse_data_file(formatted, max_records, second);
@@ -52,5 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!same_as_stored(first.records[i], second.records[i])) std::abort();
   }
   if (format_data_file(second.records) != formatted) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Kept from one input to the next, so that their tables of records keep their room; the
+  // records themselves go at the end of each input, which frees all it took (the fuzzer's leak
+  // check counts on that).
+  static DataFileRead first;
+  static DataFileRead second;
+  check(std::string_view(reinterpret_cast<const char*>(data), size), first, second);
+  first.records.clear();
+  second.records.clear();
   return 0;
 }

@@ -226,6 +226,16 @@ TEST(DataFileFormatTest, ADoubleQuoteInAFieldIsStoredAsApostrophe) {
   ASSERT_EQ(read.records.size(), 2u);
   EXPECT_EQ(read.records[0].entry1, "Film 'M'");
   EXPECT_TRUE(same_record(read.records[1], numbered_record(2))) << "nothing shifted";
+
+  // Long texts too, quotes at their ends and inside.
+  const std::string long_text = "\"" + std::string(70, 'a') + "\"" + std::string(70, 'b') + "\"";
+  std::string stored = long_text;
+  std::replace(stored.begin(), stored.end(), '"', '\'');
+  const std::vector<AppointmentRecord> long_records = {
+      {"01", "02", long_text, "", "", long_text, long_text}};
+  const DataFileRead long_read = parse_data_file(format_data_file(long_records));
+  ASSERT_EQ(long_read.records.size(), 1u);
+  EXPECT_TRUE(same_record(long_read.records[0], {"01", "02", stored, "", "", stored, stored}));
 }
 
 // The data file on a drive: load_data_file and save_data_file around the format.
