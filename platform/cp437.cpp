@@ -79,7 +79,7 @@ struct LookAlike {
   char32_t from;
   char to;
 };
-const LookAlike look_alikes[] = {
+constexpr LookAlike look_alikes[] = {
     {0xC0, 'A'},   {0xC1, 'A'},   {0xC2, 'A'},   {0xC3, 'A'},    {0xC8, 'E'},    {0xCA, 'E'},
     {0xCB, 'E'},   {0xCC, 'I'},   {0xCD, 'I'},   {0xCE, 'I'},    {0xCF, 'I'},    {0xD2, 'O'},
     {0xD3, 'O'},   {0xD4, 'O'},   {0xD5, 'O'},   {0xD8, 'O'},    {0xD9, 'U'},    {0xDA, 'U'},
@@ -93,22 +93,25 @@ const LookAlike look_alikes[] = {
     {0x2011, '-'}, {0x2013, '-'}, {0x2014, '-'}, {0x2212, '-'},  {0x2026, '.'},  {0x00D7, 'x'},
 };
 
+// The same pairs sorted by code point, for the search: imported texts ask for every character
+// that CP437 lacks.
+constexpr auto sorted_look_alikes = [] {
+  std::array<LookAlike, std::size(look_alikes)> t{};
+  std::copy(std::begin(look_alikes), std::end(look_alikes), t.begin());
+  std::sort(t.begin(), t.end(),
+            [](const LookAlike& a, const LookAlike& b) { return a.from < b.from; });
+  return t;
+}();
+
 }  // namespace
 
 int cp437_look_alike(char32_t code_point) {
-  // The table sorted by code point once: imported texts ask for every character CP437 lacks.
-  static const auto sorted = [] {
-    std::array<LookAlike, std::size(look_alikes)> t{};
-    std::copy(std::begin(look_alikes), std::end(look_alikes), t.begin());
-    std::sort(t.begin(), t.end(),
-              [](const LookAlike& a, const LookAlike& b) { return a.from < b.from; });
-    return t;
-  }();
   const auto found =
-      std::lower_bound(sorted.begin(), sorted.end(), code_point,
+      std::lower_bound(sorted_look_alikes.begin(), sorted_look_alikes.end(), code_point,
                        [](const LookAlike& l, char32_t wanted) { return l.from < wanted; });
-  return found == sorted.end() || found->from != code_point ? -1
-                                                            : static_cast<unsigned char>(found->to);
+  return found == sorted_look_alikes.end() || found->from != code_point
+             ? -1
+             : static_cast<unsigned char>(found->to);
 }
 
 char32_t cp437_to_unicode(unsigned char byte) { return glyphs[byte]; }
