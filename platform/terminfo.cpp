@@ -68,11 +68,11 @@ int long_at(std::string_view bytes, std::size_t at) {
 }
 
 // The NUL-terminated string at `offset` of a string table; false when it runs past the table.
-bool string_in_table(std::string_view table, int offset, std::string& out) {
+bool string_in_table(std::string_view table, int offset, std::string_view& out) {
   if (offset < 0 || static_cast<std::size_t>(offset) >= table.size()) return false;
   std::size_t end = table.find('\0', static_cast<std::size_t>(offset));
   if (end == std::string_view::npos) return false;
-  out.assign(table.substr(static_cast<std::size_t>(offset), end - offset));
+  out = table.substr(static_cast<std::size_t>(offset), end - offset);
   return true;
 }
 
@@ -123,10 +123,10 @@ bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
                                         static_cast<std::size_t>(table_size));
   for (const Predefined& p : predefined_strings) {
     if (p.index >= string_count) continue;
-    std::string value;
+    std::string_view value;
     if (string_in_table(table, short_at(bytes, offsets + static_cast<std::size_t>(p.index) * 2),
                         value))
-      entry.strings[p.name] = value;
+      entry.strings[p.name] = std::string(value);
   }
   r.pos =
       offsets + static_cast<std::size_t>(string_count) * 2 + static_cast<std::size_t>(table_size);
@@ -152,8 +152,10 @@ bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
   const std::size_t ext_offsets = r.pos;
   std::string_view ext_table =
       bytes.substr(ext_offsets + offset_count * 2, static_cast<std::size_t>(ext_table_size));
-  // The names follow the last string value; their offsets count from there.
-  std::vector<std::string> values(static_cast<std::size_t>(ext_strings));
+  // The names follow the last string value; their offsets count from there. Values and names
+  // are views into `bytes` until they go into the entry: copied once, not twice, since an
+  // entry has a hundred of them and the program reads one at every start.
+  std::vector<std::string_view> values(static_cast<std::size_t>(ext_strings));
   std::vector<bool> present(static_cast<std::size_t>(ext_strings), false);
   std::size_t names_base = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -165,21 +167,26 @@ bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
   }
   if (names_base > ext_table.size()) return false;
   std::string_view name_table = ext_table.substr(names_base);
-  std::vector<std::string> ext_names(name_count);
+  std::vector<std::string_view> ext_names(name_count);
   for (std::size_t i = 0; i < name_count; ++i) {
     int offset = short_at(bytes, ext_offsets + (static_cast<std::size_t>(ext_strings) + i) * 2);
     if (!string_in_table(name_table, offset, ext_names[i])) return false;
   }
   for (std::size_t i = 0; i < static_cast<std::size_t>(ext_bools); ++i) {
-    if (bytes[bool_values + i] == 1) entry.flags.insert(ext_names[i]);
+    if (bytes[bool_values + i] == 1) entry.flags.emplace(ext_names[i]);
   }
   for (std::size_t i = 0; i < static_cast<std::size_t>(ext_numbers); ++i) {
     int value = read_number(number_values + i * number_size);
-    if (value >= 0) entry.numbers[ext_names[static_cast<std::size_t>(ext_bools) + i]] = value;
+    if (value >= 0)
+      entry.numbers.insert_or_assign(
+          std::string(ext_names[static_cast<std::size_t>(ext_bools) + i]), value);
   }
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (present[i])
-      entry.strings[ext_names[static_cast<std::size_t>(ext_bools + ext_numbers) + i]] = values[i];
+      entry.strings.insert_or_assign(
+          entry.strings.end(),
+          std::string(ext_names[static_cast<std::size_t>(ext_bools + ext_numbers) + i]),
+          std::string(values[i]));
   }
   return true;
 }
