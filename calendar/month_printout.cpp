@@ -77,7 +77,7 @@ std::string dotted(const std::string& text) {
 
 const std::string& entry_line(int line, int day, int month) {
   return entry_tables()[static_cast<size_t>(line - 1)][static_cast<size_t>(day)]
-                     [static_cast<size_t>(month)];
+                       [static_cast<size_t>(month)];
 }
 
 void print_day(int day, int month, int start_index, int layout) {
