@@ -3,6 +3,7 @@
 // output, and measures it as it measures the program.
 // Usage: spawn_floor FILE (without one it only says so, for the run of every benchmark).
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -12,6 +13,13 @@ int main(int argc, char** argv) {
   }
   const int file = open(argv[1], O_RDONLY | O_CLOEXEC);
   if (file < 0) return 1;
+  // The terminal gets the bytes as they are, as from the program: without output processing a
+  // line end stays CR LF instead of the CR CR LF that ONLCR would make of it.
+  struct termios settings {};
+  if (tcgetattr(STDOUT_FILENO, &settings) == 0) {
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &settings);
+  }
   char buffer[1 << 16];
   for (;;) {
     ssize_t got = ::read(file, buffer, sizeof buffer);

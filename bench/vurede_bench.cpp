@@ -3,8 +3,9 @@
 // first output, of the title and main-menu frames and of one pull-down move in 16, 256 and 24-bit
 // colour with REP and without, a switch to the next pull-down, a whole pass of the main loop, CPU
 // while the main menu waits, and the peak memory. CPU comes from wait4 of a killed run
-// (microseconds) or from /proc/<pid>/stat over many repetitions; bytes are those written to the
-// terminal (xterm-256color, whose entry has rep; VUREDE_REP=0 for the runs without).
+// (microseconds), from /proc/<pid>/schedstat at the title, or from /proc/<pid>/stat over many
+// repetitions; bytes are those written to the terminal (xterm-256color, whose entry has rep;
+// VUREDE_REP=0 for the runs without).
 // Usage: vurede_bench [path of vurede]; by default the vurede of this build tree.
 #include <algorithm>
 #include <chrono>
@@ -32,7 +33,7 @@ namespace {
 std::string program;
 fs::path directory;
 // Start-up runs of the program and of the floor each.
-constexpr int runs = 41;
+constexpr int runs = 81;
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -52,6 +53,16 @@ PtyScreen* start_vurede(const std::vector<std::string>& more_env = {}) {
   options.env.insert(options.env.end(), more_env.begin(), more_env.end());
   options.directory = directory.string();
   return pty_start(options);
+}
+
+// The CPU milliseconds the run has used so far, from the scheduler's own account of the process
+// (/proc/PID/schedstat, in nanoseconds): read while it waits at the title, it is the cost of the
+// start alone, without the time it waited for a processor.
+double cpu_ms_so_far(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double nanoseconds = 0;
+  in >> nanoseconds;
+  return nanoseconds / 1e6;
 }
 
 // Kills the run and returns the CPU seconds it used in all (user + system), from wait4.
@@ -111,6 +122,8 @@ int main(int argc, char** argv) {
   std::vector<double> ready_ms;
   std::vector<double> floor_ms;
   std::vector<double> floor_cpu;
+  std::vector<double> ready_cpu_ms;
+  std::vector<double> floor_ready_cpu_ms;
   std::string first_output;
   // Waits for the title on a started run; the milliseconds since `start`, negative when unseen.
   auto ready_after = [&](PtyScreen* s, std::chrono::steady_clock::time_point start) {
@@ -128,6 +141,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     ready_ms.push_back(ready);
+    ready_cpu_ms.push_back(cpu_ms_so_far(pty_pid(*s)));
     pty_wait_quiet(*s, 50, 1000);
     first_output = pty_output_log(*s);
     title_cpu.push_back(kill_and_measure(s));
@@ -143,6 +157,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     floor_ms.push_back(floor);
+    floor_ready_cpu_ms.push_back(cpu_ms_so_far(pty_pid(*f)));
     floor_cpu.push_back(kill_and_measure(f));
   }
   std::sort(title_cpu.begin(), title_cpu.end());
@@ -154,6 +169,11 @@ int main(int argc, char** argv) {
   std::sort(floor_ms.begin(), floor_ms.end());
   std::printf("ready, fastest runs: %.2f ms, floor %.2f ms, %.2f times the floor\n", ready_ms[0],
               floor_ms[0], ready_ms[0] / floor_ms[0]);
+  std::printf(
+      "CPU until the title is seen (schedstat): %.2f ms, floor %.2f ms, %.2f times the floor "
+      "(medians)\n",
+      median(ready_cpu_ms), median(floor_ready_cpu_ms),
+      median(ready_cpu_ms) / median(floor_ready_cpu_ms));
   std::sort(floor_cpu.begin(), floor_cpu.end());
   std::printf(
       "start to title screen: %.2f ms CPU (median of %d, min %.2f), floor %.2f ms CPU "

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,8 +42,41 @@ inline const std::string& record_field(const AppointmentRecord& record, int fiel
 
 inline constexpr int max_records = 366;
 
+// The records of a book as an array of max_records + 1 (element 0 is not used), made at the first
+// access rather than with the book: the program's one book would otherwise cost every start some
+// 80 KB of fresh memory before the title screen. Copies are deep, as of an array.
+class RecordTable {
+ public:
+  using Records = std::array<AppointmentRecord, max_records + 1>;
+  RecordTable() = default;
+  RecordTable(const RecordTable& other)
+      : records_(other.records_ ? std::make_unique<Records>(*other.records_) : nullptr) {}
+  RecordTable& operator=(const RecordTable& other) {
+    if (this != &other)
+      records_ = other.records_ ? std::make_unique<Records>(*other.records_) : nullptr;
+    return *this;
+  }
+  RecordTable(RecordTable&&) = default;
+  RecordTable& operator=(RecordTable&&) = default;
+
+  AppointmentRecord& operator[](std::size_t i) { return all()[i]; }
+  const AppointmentRecord& operator[](std::size_t i) const { return all()[i]; }
+  Records::iterator begin() { return all().begin(); }
+  Records::iterator end() { return all().end(); }
+  Records::const_iterator begin() const { return all().begin(); }
+  Records::const_iterator end() const { return all().end(); }
+  static constexpr std::size_t size() { return max_records + 1; }
+
+ private:
+  Records& all() const {
+    if (!records_) records_ = std::make_unique<Records>();
+    return *records_;
+  }
+  mutable std::unique_ptr<Records> records_;
+};
+
 struct AppointmentBook {
-  std::array<AppointmentRecord, max_records + 1> records;  // element 0 is not used
+  RecordTable records;  // element 0 is not used
   int record_count = 0;
   int book_modified = 0;
   std::string data_file_name;  // base name, at most 8 characters

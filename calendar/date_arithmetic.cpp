@@ -9,27 +9,41 @@
 #include "toolkit/boxes.h"
 #include "toolkit/window.h"
 
-const std::array<std::string, 7> printout_weekday_names = {
-    "Montag    ", "Dienstag  ", "Mittwoch  ", "Donnerstag",
-    "Freitag   ", "Samstag   ", "Sonntag   ",
-};
+// The name tables are made at their first use rather than at start: they are for the calendars,
+// and every start of the program would otherwise pay for them.
+const std::array<std::string, 7>& printout_weekday_names() {
+  static const std::array<std::string, 7> names = {
+      "Montag    ", "Dienstag  ", "Mittwoch  ", "Donnerstag",
+      "Freitag   ", "Samstag   ", "Sonntag   ",
+  };
+  return names;
+}
 
-const std::array<std::string, 13> month_names = {
-    "",          "Januar   ", "Februar  ", cp437("März     "), "April    ",
-    "Mai      ", "Juni     ", "Juli     ", "August   ",        "September",
-    "Oktober  ", "November ", "Dezember ",
-};
+const std::array<std::string, 13>& month_names() {
+  static const std::array<std::string, 13> names = {
+      "",          "Januar   ", "Februar  ", cp437("März     "), "April    ",
+      "Mai      ", "Juni     ", "Juli     ", "August   ",        "September",
+      "Oktober  ", "November ", "Dezember ",
+  };
+  return names;
+}
 
 namespace {
 
 // Names of the weekday line, unpadded: weekday numbers 1 = Montag ... 7 = Sonntag, months 1-12.
-const std::array<std::string, 8> line_weekday_names = {
-    "", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag",
-};
-const std::array<std::string, 13> line_month_names = {
-    "",     "Januar", "Februar",   cp437("März"), "April",    "Mai",      "Juni",
-    "Juli", "August", "September", "Oktober",     "November", "Dezember",
-};
+const std::array<std::string, 8>& line_weekday_names() {
+  static const std::array<std::string, 8> names = {
+      "", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag",
+  };
+  return names;
+}
+const std::array<std::string, 13>& line_month_names() {
+  static const std::array<std::string, 13> names = {
+      "",     "Januar", "Februar",   cp437("März"), "April",    "Mai",      "Juni",
+      "Juli", "August", "September", "Oktober",     "November", "Dezember",
+  };
+  return names;
+}
 
 const MonthLengths common_month_lengths = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -49,7 +63,7 @@ std::string characters(const std::string& text, size_t first, size_t count) {
   return part;
 }
 
-const std::string buss_und_bettag_text = cp437("Buß u. Bettag ");
+const char* const buss_und_bettag_text = "Buß u. Bettag ";
 
 }  // namespace
 
@@ -106,8 +120,8 @@ void weekday_of_date(const std::string& system_date) {
   int weekday = weekday_number(number_value(day_part), month, number_value(year_part));
   // A month the table does not hold gets no name rather than a read past the table.
   const std::string& month_name =
-      month >= 1 && month <= 12 ? line_month_names[static_cast<size_t>(month)] : std::string();
-  show_centered(23, "  " + line_weekday_names[static_cast<size_t>(weekday)] + ", " + day_part +
+      month >= 1 && month <= 12 ? line_month_names()[static_cast<size_t>(month)] : std::string();
+  show_centered(23, "  " + line_weekday_names()[static_cast<size_t>(weekday)] + ", " + day_part +
                         " " + month_name + ", " + year_part + "  ");
 }
 
@@ -222,7 +236,7 @@ void mark_buss_und_bettag(int year, int month, HolidayTexts& texts) {
   int s = month_start_index(year, 11);
   int w = s - 2;
   if (w < 0) w = w + 7;
-  texts[static_cast<size_t>(22 - w)] = buss_und_bettag_text;
+  texts[static_cast<size_t>(22 - w)] = cp437(buss_und_bettag_text);
 }
 
 void show_range_error() {

@@ -13,9 +13,9 @@ using HolidayTexts = std::array<std::string, 32>;
 using MonthLengths = std::array<int, 13>;
 
 // Weekday names of the printouts, index 0 = Montag ... 6 = Sonntag, each 10 characters.
-extern const std::array<std::string, 7> printout_weekday_names;
+const std::array<std::string, 7>& printout_weekday_names();
 // Month names of the printouts and of the perpetual calendar, 1 to 12, each 9 characters.
-extern const std::array<std::string, 13> month_names;
+const std::array<std::string, 13>& month_names();
 
 // The weekday number 1 = Montag ... 7 = Sonntag of a Gregorian date (exact from 1583 on).
 int weekday_number(int day, int month, int year);

@@ -2,114 +2,118 @@
 // footnotes of the month printout. The tables are written row for row in the order below.
 #include "calendar/holidays.h"
 
+#include <span>
+
 #include "platform/cp437.h"
 
 HolidayTexts holiday_texts;
 
 namespace {
 
+// The texts stay source literals here and become CP437 when a month is marked: converting the
+// whole table at start would cost every start of the program, most of which print no calendar.
 struct HolidayRow {
   int day;
   int month;
-  std::string text;
+  const char* text;
 };
 
 // clang-format off
-const std::vector<HolidayRow> germany = {
-    {1, 1, cp437("Neujahr ")},
-    {6, 1, cp437("Heilige Drei Könige ")},
-    {20, 3, cp437("Frühlingsanfang ")},
-    {1, 5, cp437("Maifeiertag ")},
-    {21, 6, cp437("Sommeranfang ")},
-    {15, 8, cp437("Mariä Himmelfahrt ")},
-    {22, 9, cp437("Herbstanfang ")},
-    {3, 10, cp437("Wiedervereinigung ")},
-    {1, 11, cp437("Allerheiligen ")},
-    {21, 12, cp437("Winteranfang ")},
-    {25, 12, cp437("1.Weihnachtstag ")},
-    {26, 12, cp437("2.Weihnachtstag ")},
-    {31, 12, cp437("Silvester ")},
+const HolidayRow germany[] = {
+    {1, 1, "Neujahr "},
+    {6, 1, "Heilige Drei Könige "},
+    {20, 3, "Frühlingsanfang "},
+    {1, 5, "Maifeiertag "},
+    {21, 6, "Sommeranfang "},
+    {15, 8, "Mariä Himmelfahrt "},
+    {22, 9, "Herbstanfang "},
+    {3, 10, "Wiedervereinigung "},
+    {1, 11, "Allerheiligen "},
+    {21, 12, "Winteranfang "},
+    {25, 12, "1.Weihnachtstag "},
+    {26, 12, "2.Weihnachtstag "},
+    {31, 12, "Silvester "},
 };
 
-const std::vector<HolidayRow> switzerland = {
-    {1, 1, cp437("Neujahr ")},
-    {6, 1, cp437("Heilige Drei Könige ")},
-    {20, 3, cp437("Frühlingsanfang ")},
-    {1, 5, cp437("Maifeiertag ")},
-    {21, 6, cp437("Sommeranfang ")},
-    {1, 8, cp437("Bundesfeier ")},
-    {15, 8, cp437("Mariä Himmelfahrt ")},
-    {18, 9, cp437("Eidg. Bettag ")},
-    {22, 9, cp437("Herbstanfang ")},
-    {1, 11, cp437("Allerheiligen ")},
-    {21, 12, cp437("Winteranfang ")},
-    {25, 12, cp437("1.Weihnachtstag ")},
-    {26, 12, cp437("2.Weihnachtstag ")},
-    {31, 12, cp437("Silvester ")},
+const HolidayRow switzerland[] = {
+    {1, 1, "Neujahr "},
+    {6, 1, "Heilige Drei Könige "},
+    {20, 3, "Frühlingsanfang "},
+    {1, 5, "Maifeiertag "},
+    {21, 6, "Sommeranfang "},
+    {1, 8, "Bundesfeier "},
+    {15, 8, "Mariä Himmelfahrt "},
+    {18, 9, "Eidg. Bettag "},
+    {22, 9, "Herbstanfang "},
+    {1, 11, "Allerheiligen "},
+    {21, 12, "Winteranfang "},
+    {25, 12, "1.Weihnachtstag "},
+    {26, 12, "2.Weihnachtstag "},
+    {31, 12, "Silvester "},
 };
 
 // The national holiday stands before the beginning of autumn, as the old table had it.
-const std::vector<HolidayRow> austria = {
-    {1, 1, cp437("Neujahr ")},
-    {6, 1, cp437("Heilige Drei Könige ")},
-    {20, 3, cp437("Frühlingsanfang ")},
-    {1, 5, cp437("Staatsfeiertag ")},
-    {21, 6, cp437("Sommeranfang ")},
-    {15, 8, cp437("Mariä Himmelfahrt ")},
-    {26, 10, cp437("Nationalfeiertag ")},
-    {22, 9, cp437("Herbstanfang ")},
-    {1, 11, cp437("Allerheiligen ")},
-    {8, 12, cp437("Mariä Empfängnis ")},
-    {21, 12, cp437("Winteranfang ")},
-    {25, 12, cp437("1.Weihnachtstag ")},
-    {26, 12, cp437("Stefanietag ")},
-    {31, 12, cp437("Silvester ")},
+const HolidayRow austria[] = {
+    {1, 1, "Neujahr "},
+    {6, 1, "Heilige Drei Könige "},
+    {20, 3, "Frühlingsanfang "},
+    {1, 5, "Staatsfeiertag "},
+    {21, 6, "Sommeranfang "},
+    {15, 8, "Mariä Himmelfahrt "},
+    {26, 10, "Nationalfeiertag "},
+    {22, 9, "Herbstanfang "},
+    {1, 11, "Allerheiligen "},
+    {8, 12, "Mariä Empfängnis "},
+    {21, 12, "Winteranfang "},
+    {25, 12, "1.Weihnachtstag "},
+    {26, 12, "Stefanietag "},
+    {31, 12, "Silvester "},
 };
 
-const std::vector<HolidayRow> netherlands = {
-    {1, 1, cp437("Neujahr ")},
-    {20, 3, cp437("Frühlingsanfang ")},
-    {30, 4, cp437("Königinnentag ")},
-    {21, 6, cp437("Sommeranfang ")},
-    {22, 9, cp437("Herbstanfang ")},
-    {21, 12, cp437("Winteranfang ")},
-    {25, 12, cp437("1.Weihnachtstag ")},
-    {31, 12, cp437("Silvester ")},
+const HolidayRow netherlands[] = {
+    {1, 1, "Neujahr "},
+    {20, 3, "Frühlingsanfang "},
+    {30, 4, "Königinnentag "},
+    {21, 6, "Sommeranfang "},
+    {22, 9, "Herbstanfang "},
+    {21, 12, "Winteranfang "},
+    {25, 12, "1.Weihnachtstag "},
+    {31, 12, "Silvester "},
 };
 
-const std::vector<HolidayRow> belgium = {
-    {1, 1, cp437("Neujahr ")},
-    {20, 3, cp437("Frühlingsanfang ")},
-    {1, 5, cp437("Maifeiertag ")},
-    {21, 6, cp437("Sommeranfang ")},
-    {21, 7, cp437("Nationalfeiertag ")},
-    {15, 8, cp437("Mariä Himmelfahrt ")},
-    {1, 11, cp437("Allerheiligen ")},
-    {2, 11, cp437("Allerseelen ")},
-    {11, 11, cp437("Waffenstillstand ")},
-    {21, 12, cp437("Winteranfang ")},
-    {25, 12, cp437("1.Weihnachtstag ")},
-    {31, 12, cp437("Silvester ")},
+const HolidayRow belgium[] = {
+    {1, 1, "Neujahr "},
+    {20, 3, "Frühlingsanfang "},
+    {1, 5, "Maifeiertag "},
+    {21, 6, "Sommeranfang "},
+    {21, 7, "Nationalfeiertag "},
+    {15, 8, "Mariä Himmelfahrt "},
+    {1, 11, "Allerheiligen "},
+    {2, 11, "Allerseelen "},
+    {11, 11, "Waffenstillstand "},
+    {21, 12, "Winteranfang "},
+    {25, 12, "1.Weihnachtstag "},
+    {31, 12, "Silvester "},
 };
 
-const std::vector<HolidayRow> denmark = {
-    {1, 1, cp437("Neujahr ")},
-    {6, 1, cp437("Heilige Drei Könige ")},
-    {20, 3, cp437("Frühlingsanfang ")},
-    {7, 5, cp437("Bettag ")},
-    {5, 6, cp437("Verfassungstag ")},
-    {21, 6, cp437("Sommeranfang ")},
-    {22, 9, cp437("Herbstanfang ")},
-    {21, 12, cp437("Winteranfang ")},
-    {25, 12, cp437("1.Weihnachtstag ")},
-    {31, 12, cp437("Silvester ")},
+const HolidayRow denmark[] = {
+    {1, 1, "Neujahr "},
+    {6, 1, "Heilige Drei Könige "},
+    {20, 3, "Frühlingsanfang "},
+    {7, 5, "Bettag "},
+    {5, 6, "Verfassungstag "},
+    {21, 6, "Sommeranfang "},
+    {22, 9, "Herbstanfang "},
+    {21, 12, "Winteranfang "},
+    {25, 12, "1.Weihnachtstag "},
+    {31, 12, "Silvester "},
 };
 
 // clang-format on
 
 // Countries 1 to 6, as the settings number them.
-const std::vector<HolidayRow>* const country_tables[7] = {
-    nullptr, &germany, &switzerland, &austria, &netherlands, &belgium, &denmark,
+const std::span<const HolidayRow> country_tables[7] = {
+    {}, germany, switzerland, austria, netherlands, belgium, denmark,
 };
 
 }  // namespace
@@ -121,8 +125,8 @@ void clear_holiday_texts(HolidayTexts& texts) {
 void mark_country_holidays(int country, int month, HolidayTexts& texts) {
   // The settings file may hold any number here; only 1 to 6 have a table.
   if (country < 1 || country > 6) return;
-  for (const HolidayRow& row : *country_tables[country]) {
-    if (row.month == month) texts[static_cast<size_t>(row.day)] = row.text;
+  for (const HolidayRow& row : country_tables[country]) {
+    if (row.month == month) texts[static_cast<size_t>(row.day)] = cp437(row.text);
   }
 }
 

@@ -23,8 +23,12 @@
 namespace {
 
 // Entry lines 1 to 4 (index 0 to 3) by day 1-31 and month 1-12; index 0 of each is unused.
+// Made at the first printout rather than at start: 1,664 strings that most runs never use.
 using EntryTable = std::array<std::array<std::string, 13>, 32>;
-std::array<EntryTable, 4> entry_tables;
+std::array<EntryTable, 4>& entry_tables() {
+  static std::array<EntryTable, 4> tables;
+  return tables;
+}
 
 const std::string line_end = "\r\n";
 const std::string dot_line(60, '.');
@@ -72,15 +76,15 @@ std::string dotted(const std::string& text) {
 }
 
 const std::string& entry_line(int line, int day, int month) {
-  return entry_tables[static_cast<size_t>(line - 1)][static_cast<size_t>(day)]
-                     [static_cast<size_t>(month)];
+  return entry_tables()[static_cast<size_t>(line - 1)][static_cast<size_t>(day)]
+                       [static_cast<size_t>(month)];
 }
 
 void print_day(int day, int month, int start_index, int layout) {
   const int weekday = (day - 1 + start_index) % 7;
   const std::string text = holiday_texts[static_cast<size_t>(day)] + entry_line(1, day, month);
   print_line((day < 10 ? " " : "") + number_text(day) + ". " +
-             printout_weekday_names[static_cast<size_t>(weekday)] + " " + dotted(text));
+             printout_weekday_names()[static_cast<size_t>(weekday)] + " " + dotted(text));
   const int last_entry = layout == layout_four_lines ? 4 : layout == layout_two_lines ? 2 : 1;
   for (int line = 2; line <= last_entry; ++line) {
     print_line(std::string(16, ' ') + dotted(entry_line(line, day, month)));
@@ -98,11 +102,11 @@ void print_small_calendars(int month, int year) {
   const int after_start = month_start_index(after_year, after_month);
   const int before_length = month_lengths(before_year)[static_cast<size_t>(before_month)];
   const int after_length = month_lengths(after_year)[static_cast<size_t>(after_month)];
-  print_line(std::string(18, ' ') + month_names[static_cast<size_t>(before_month)] +
+  print_line(std::string(18, ' ') + month_names()[static_cast<size_t>(before_month)] +
              number_text(before_year) + std::string(23, ' ') +
-             month_names[static_cast<size_t>(after_month)] + number_text(after_year));
+             month_names()[static_cast<size_t>(after_month)] + number_text(after_year));
   for (int r = 0; r < 7; ++r) {
-    const std::string& name = printout_weekday_names[static_cast<size_t>(r)];
+    const std::string& name = printout_weekday_names()[static_cast<size_t>(r)];
     print_line(std::string(5, ' ') + name + weekday_cells(before_start, r, before_length) +
                std::string(10, ' ') + name + weekday_cells(after_start, r, after_length));
   }
@@ -144,7 +148,7 @@ bool ask_calendar_month(const CalendarForm& form, const std::string& today_text,
 }
 
 void fill_entry_tables(const AppointmentBook& appointments) {
-  for (EntryTable& table : entry_tables) {
+  for (EntryTable& table : entry_tables()) {
     for (auto& day : table) {
       for (std::string& text : day) text.clear();
     }
@@ -159,7 +163,7 @@ void fill_entry_tables(const AppointmentBook& appointments) {
     const std::string* entries[4] = {&record.entry1, &record.entry2, &record.entry3,
                                      &record.entry4};
     for (size_t line = 0; line < 4; ++line) {
-      entry_tables[line][static_cast<size_t>(day)][static_cast<size_t>(month)] = *entries[line];
+      entry_tables()[line][static_cast<size_t>(day)][static_cast<size_t>(month)] = *entries[line];
     }
   }
 }
@@ -198,7 +202,7 @@ void print_month_calendar(int month, int year, int first_day, int last_day, int 
   open_printer(port);
 
   const std::string name = country_name(country);
-  print_line("  " + month_names[static_cast<size_t>(month)] + " " + number_text(year) + " " +
+  print_line("  " + month_names()[static_cast<size_t>(month)] + " " + number_text(year) + " " +
              "      Land : " + name + "      Datei : " + data_file_name);
   const size_t rule_length = 18 + std::string("      Land ").size() + name.size() +
                              std::string("      Datei : ").size() + data_file_name.size();

@@ -82,12 +82,12 @@ PageBreak note_page_break(const int* settings, int n) {
 void print_note_month(int month, int year) {
   const int start_index = month_start_index(year, month);
   const int length = month_lengths(year)[static_cast<size_t>(month)];
-  print_line(" N o t i z k a l e n d e r      " + month_names[static_cast<size_t>(month)] +
+  print_line(" N o t i z k a l e n d e r      " + month_names()[static_cast<size_t>(month)] +
              number_text(year));
   print_line("");
   print_line("");
   for (int r = 0; r < 7; ++r) {
-    print_line(" " + printout_weekday_names[static_cast<size_t>(r)] +
+    print_line(" " + printout_weekday_names()[static_cast<size_t>(r)] +
                weekday_cells(start_index, r, length) + note_rule);
     print_line("");
     print_line(std::string(29, ' ') + note_rule);

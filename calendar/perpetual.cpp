@@ -121,7 +121,7 @@ void draw_month(int month, int year) {
   int first_row = perpetual_first_row(year, month);
   calendar_window(26, 10, 30, 3, "");
   show_centered(11,
-                "  " + month_names[static_cast<size_t>(month)] + "  " + number_text(year) + "  ");
+                "  " + month_names()[static_cast<size_t>(month)] + "  " + number_text(year) + "  ");
   calendar_window(2, 14, 55, 9, " Monat ");
   for (int r = 1; r <= 7; ++r) {
     put_text(3, 14 + r, row_labels[static_cast<size_t>(r)] + " " + std::string(41, '-'),

@@ -73,5 +73,8 @@ function(vurede_program target)
   if(NOT VUREDE_SANITIZE)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
+  # Only the shared libraries that are used: each one more costs every start its loading and
+  # relocation. The compiler driver adds libm to every link; it stays out unless a program calls it.
+  target_link_options(${target} PRIVATE -Wl,--as-needed)
   install(TARGETS ${target} RUNTIME DESTINATION ${VUREDE_PROGRAM_DIR})
 endfunction()

@@ -1,4 +1,4 @@
-// Code page 437 both ways: one table of glyphs in code order, the reverse built on first use.
+// Code page 437 both ways: one table of glyphs in code order, the reverse sorted by the compiler.
 #include "platform/cp437.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ namespace {
 // Glyphs of the 256 codes, eight per line. The control range carries the PC's glyphs (not C0
 // controls, as iconv would have it); 0 is shown as a blank and 255 as a no-break space.
 // clang-format off
-const std::array<char32_t, 256> glyphs = {
+constexpr std::array<char32_t, 256> glyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
@@ -51,27 +51,24 @@ const std::array<char32_t, 256> glyphs = {
 // clang-format on
 
 // The reverse: (code point, code) pairs of codes 1 to 255 sorted, so that a code point that two
-// codes show finds the lower. A sorted array rather than a hash map: built at once on first use
-// (start-up converts the program's texts), and a few kilobytes.
+// codes show finds the lower. Sorted at compile time: the program converts its first texts at
+// start, and sorting there cost every start.
 struct Reverse {
   char32_t code_point;
   unsigned char code;
-  bool operator<(const Reverse& other) const {
+  constexpr bool operator<(const Reverse& other) const {
     return code_point != other.code_point ? code_point < other.code_point : code < other.code;
   }
 };
 
-const std::array<Reverse, 255>& reverse_table() {
-  static const std::array<Reverse, 255> table = [] {
-    std::array<Reverse, 255> t{};
-    for (int i = 1; i <= 255; ++i)
-      t[static_cast<size_t>(i - 1)] = {glyphs[static_cast<size_t>(i)],
-                                       static_cast<unsigned char>(i)};
-    std::sort(t.begin(), t.end());
-    return t;
-  }();
-  return table;
+constexpr std::array<Reverse, 255> sorted_reverse() {
+  std::array<Reverse, 255> t{};
+  for (int i = 1; i <= 255; ++i)
+    t[static_cast<size_t>(i - 1)] = {glyphs[static_cast<size_t>(i)], static_cast<unsigned char>(i)};
+  std::sort(t.begin(), t.end());
+  return t;
 }
+constexpr std::array<Reverse, 255> reverse_table = sorted_reverse();
 
 // Characters that code page 437 lacks and the CP437 characters that stand in for them: Latin
 // letters with other accents, and the typographic quotes, dashes and blanks of other programs.
@@ -118,9 +115,8 @@ char32_t cp437_to_unicode(unsigned char byte) { return glyphs[byte]; }
 
 int cp437_from_unicode(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) return static_cast<int>(code_point);
-  const auto& table = reverse_table();
-  auto found = std::lower_bound(table.begin(), table.end(), Reverse{code_point, 0});
-  return found == table.end() || found->code_point != code_point ? -1 : found->code;
+  auto found = std::lower_bound(reverse_table.begin(), reverse_table.end(), Reverse{code_point, 0});
+  return found == reverse_table.end() || found->code_point != code_point ? -1 : found->code;
 }
 
 bool cp437_from_utf8(std::string_view utf8, std::string& out, char32_t& missing) {

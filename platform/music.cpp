@@ -3,7 +3,6 @@
 #include "platform/music.h"
 
 #include <cctype>
-#include <cmath>
 
 #include "platform/run_error.h"
 
@@ -11,6 +10,24 @@ namespace {
 
 // Semitones above C of the note letters A to G.
 const int letter_semitones[7] = {9, 11, 0, 2, 4, 5, 7};
+
+// 2 to the power of k/12 for the semitones k = 0 to 11 above a note. Tables and plain arithmetic
+// instead of pow and llround: without them the program needs no libm, one shared library fewer
+// for the dynamic loader at every start.
+const double semitone_ratios[12] = {
+    1.0,
+    1.0594630943592953,
+    1.122462048309373,
+    1.189207115002721,
+    1.2599210498948732,
+    1.3348398541700344,
+    1.4142135623730951,
+    1.4983070768766815,
+    1.5874010519681994,
+    1.681792830507429,
+    1.7817974362806785,
+    1.8877486253633868,
+};
 
 // The full amplitude of the square wave: a quarter of the 16-bit range, loud enough to hear
 // and far from clipping in a mixer.
@@ -92,7 +109,13 @@ void add_tone(std::vector<MusicEvent>& events, int note, double milliseconds,
 
 }  // namespace
 
-double music_note_frequency(int note) { return 440.0 * std::pow(2.0, (note - 46) / 12.0); }
+double music_note_frequency(int note) {
+  // Whole octaves from A 440 Hz, then the semitones above: doubling and halving are exact.
+  int semitones = note - 46 + 5 * 12;
+  double frequency = 440.0 / 32 * semitone_ratios[semitones % 12];
+  for (int octave = semitones / 12; octave > 0; --octave) frequency *= 2;
+  return frequency;
+}
 
 std::vector<MusicEvent> music_events(const std::string& music, MusicState& state) {
   std::vector<MusicEvent> events;
@@ -163,7 +186,8 @@ std::vector<int16_t> music_samples(const std::vector<MusicEvent>& events) {
   double phase = 0;
   for (const MusicEvent& event : events) {
     end_ms += event.milliseconds;
-    size_t end = static_cast<size_t>(std::llround(end_ms * music_sample_rate / 1000.0));
+    // Rounded to the nearest sample (end_ms is never negative).
+    size_t end = static_cast<size_t>(end_ms * music_sample_rate / 1000.0 + 0.5);
     double step = event.rest ? 0 : event.frequency / music_sample_rate;
     while (samples.size() < end) {
       if (event.rest) {

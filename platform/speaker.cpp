@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -89,22 +90,68 @@ Player& player() {
   return *shared;
 }
 
+// libasound is loaded at the first sound, not linked: loading it at start (its relocations and
+// its constructor) cost every start of the program a good part of the time to the title screen,
+// also the many starts that never sound. Without the library, or without one of its functions,
+// there is no device, as when none opens.
+struct Alsa {
+  decltype(&snd_lib_error_set_handler) lib_error_set_handler;
+  decltype(&snd_pcm_open) pcm_open;
+  decltype(&snd_pcm_set_params) pcm_set_params;
+  decltype(&snd_pcm_nonblock) pcm_nonblock;
+  decltype(&snd_pcm_writei) pcm_writei;
+  decltype(&snd_pcm_recover) pcm_recover;
+  decltype(&snd_pcm_drain) pcm_drain;
+  decltype(&snd_pcm_prepare) pcm_prepare;
+  decltype(&snd_pcm_close) pcm_close;
+};
+
+template <typename Function>
+bool find_function(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Loads the library and finds its functions; false when either fails.
+bool load_alsa(Alsa& f) {
+  void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  return library != nullptr &&
+         find_function(library, "snd_lib_error_set_handler", f.lib_error_set_handler) &&
+         find_function(library, "snd_pcm_open", f.pcm_open) &&
+         find_function(library, "snd_pcm_set_params", f.pcm_set_params) &&
+         find_function(library, "snd_pcm_nonblock", f.pcm_nonblock) &&
+         find_function(library, "snd_pcm_writei", f.pcm_writei) &&
+         find_function(library, "snd_pcm_recover", f.pcm_recover) &&
+         find_function(library, "snd_pcm_drain", f.pcm_drain) &&
+         find_function(library, "snd_pcm_prepare", f.pcm_prepare) &&
+         find_function(library, "snd_pcm_close", f.pcm_close);
+}
+
+// The library's functions, loaded at the first call; nullptr when they cannot be had.
+const Alsa* alsa() {
+  static Alsa functions;
+  static const bool loaded = load_alsa(functions);
+  return loaded ? &functions : nullptr;
+}
+
 // ALSA reports its failures on stderr by default; here they only mean "no sound".
 void quiet_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
 
 // The default device, set up for our samples; nullptr when it cannot be had. Opened without
 // blocking, so that a device that another program holds fails at once instead of waiting.
 snd_pcm_t* open_device() {
-  snd_lib_error_set_handler(quiet_alsa_errors);
+  const Alsa* a = alsa();
+  if (a == nullptr) return nullptr;
+  a->lib_error_set_handler(quiet_alsa_errors);
   snd_pcm_t* device = nullptr;
-  if (snd_pcm_open(&device, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+  if (a->pcm_open(&device, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
     return nullptr;
   }
   // A tenth of a second of latency: the chimes need no more, and no less is needed.
-  if (snd_pcm_set_params(device, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                         music_sample_rate, 1, 100000) < 0 ||
-      snd_pcm_nonblock(device, 0) < 0) {
-    snd_pcm_close(device);
+  if (a->pcm_set_params(device, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                        music_sample_rate, 1, 100000) < 0 ||
+      a->pcm_nonblock(device, 0) < 0) {
+    a->pcm_close(device);
     return nullptr;
   }
   return device;
@@ -116,9 +163,9 @@ bool write_samples(snd_pcm_t* device, const std::vector<int16_t>& samples) {
   size_t done = 0;
   while (done < samples.size()) {
     snd_pcm_sframes_t written =
-        snd_pcm_writei(device, samples.data() + done, samples.size() - done);
+        alsa()->pcm_writei(device, samples.data() + done, samples.size() - done);
     if (written < 0) {
-      if (snd_pcm_recover(device, static_cast<int>(written), 1) < 0) return false;
+      if (alsa()->pcm_recover(device, static_cast<int>(written), 1) < 0) return false;
       continue;
     }
     done += static_cast<size_t>(written);
@@ -140,16 +187,16 @@ void player_thread() {
     if (ok && !p.queue.empty()) continue;
     if (ok) {
       held.unlock();
-      snd_pcm_drain(device);
+      alsa()->pcm_drain(device);
       held.lock();
       if (!p.queue.empty()) {
         // More came while the last samples drained: the device plays on.
-        snd_pcm_prepare(device);
+        alsa()->pcm_prepare(device);
         continue;
       }
     }
     p.queue.clear();
-    snd_pcm_close(device);
+    alsa()->pcm_close(device);
     p.device = nullptr;
     p.done.notify_all();
   }

@@ -145,7 +145,18 @@ void release_stderr() {
   lseek(stderr_buffer, 0, SEEK_SET);
 }
 
+// The modes set by send_modes, not yet written: they go out at the head of the next write (the
+// first frame, as a rule), so that a start costs the terminal one write and not three.
+std::string unsent_modes;
+
 void write_all(std::string_view bytes) {
+  if (!unsent_modes.empty()) {
+    std::string joined = std::move(unsent_modes);
+    unsent_modes.clear();
+    joined.append(bytes);
+    write_all(joined);
+    return;
+  }
   std::size_t done = 0;
   while (done < bytes.size() && tty >= 0) {
     ssize_t n = ::write(tty, bytes.data() + done, bytes.size() - done);
@@ -269,9 +280,8 @@ void read_size() {
 }
 
 void send_modes() {
-  std::string bytes(start_sequence);
-  if (mouse_on) bytes += mouse_on_sequence;
-  write_all(bytes);
+  unsent_modes = start_sequence;
+  if (mouse_on) unsent_modes += mouse_on_sequence;
   frame.valid = false;
 }
 
@@ -601,15 +611,17 @@ void term_exit(int code) {
 
 void term_flush() {
   if (!active || suspended) return;
+  // The mouse mode goes out in the same write as the frame.
+  std::string out;
   if (mouse_unsent) {
-    write_all(mouse_on ? mouse_on_sequence : mouse_off_sequence);
+    out = mouse_on ? mouse_on_sequence : mouse_off_sequence;
     mouse_unsent = false;
   }
   if (!size_fits) {
+    if (!out.empty()) write_all(out);
     if (!notice_shown) show_size_notice();
     return;
   }
-  std::string out;
   if (bell_pending) out += '\a';
   bell_pending = false;
   term_encode_frame(frame, screen_cells(), screen_cursor(), options, out);

@@ -36,6 +36,17 @@ const Predefined predefined_strings[] = {
     {"rep", 121},  // repeat_char: a character repeated n times
 };
 
+// The user-defined capabilities the program asks about; the entry of the program's own terminal
+// keeps only these (an entry has a hundred others, and the program reads it at every start).
+const char* const asked_user_capabilities[] = {"RGB", "Tc"};
+
+bool asked_about(std::string_view name) {
+  for (const char* asked : asked_user_capabilities) {
+    if (name == asked) return true;
+  }
+  return false;
+}
+
 // The magic numbers: 16-bit numbers, and since ncurses 6.1 32-bit numbers (colors#0x1000000).
 constexpr int magic_legacy = 0432;
 constexpr int magic_32bit = 01036;
@@ -68,11 +79,11 @@ int long_at(std::string_view bytes, std::size_t at) {
 }
 
 // The NUL-terminated string at `offset` of a string table; false when it runs past the table.
-bool string_in_table(std::string_view table, int offset, std::string& out) {
+bool string_in_table(std::string_view table, int offset, std::string_view& out) {
   if (offset < 0 || static_cast<std::size_t>(offset) >= table.size()) return false;
   std::size_t end = table.find('\0', static_cast<std::size_t>(offset));
   if (end == std::string_view::npos) return false;
-  out.assign(table.substr(static_cast<std::size_t>(offset), end - offset));
+  out = table.substr(static_cast<std::size_t>(offset), end - offset);
   return true;
 }
 
@@ -83,7 +94,8 @@ bool counts_valid(std::initializer_list<int> counts) {
   return true;
 }
 
-bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
+// `every`: all user-defined capabilities, otherwise only those asked about.
+bool parse_entry(std::string_view bytes, TermInfoEntry& entry, bool every) {
   Cursor r{bytes};
   if (!left(r, 12)) return false;
   const int magic = short_at(bytes, 0);
@@ -123,10 +135,10 @@ bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
                                         static_cast<std::size_t>(table_size));
   for (const Predefined& p : predefined_strings) {
     if (p.index >= string_count) continue;
-    std::string value;
+    std::string_view value;
     if (string_in_table(table, short_at(bytes, offsets + static_cast<std::size_t>(p.index) * 2),
                         value))
-      entry.strings[p.name] = value;
+      entry.strings[p.name] = std::string(value);
   }
   r.pos =
       offsets + static_cast<std::size_t>(string_count) * 2 + static_cast<std::size_t>(table_size);
@@ -152,8 +164,10 @@ bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
   const std::size_t ext_offsets = r.pos;
   std::string_view ext_table =
       bytes.substr(ext_offsets + offset_count * 2, static_cast<std::size_t>(ext_table_size));
-  // The names follow the last string value; their offsets count from there.
-  std::vector<std::string> values(static_cast<std::size_t>(ext_strings));
+  // The names follow the last string value; their offsets count from there. Values and names
+  // are views into `bytes` until they go into the entry: copied once, not twice, since an
+  // entry has a hundred of them and the program reads one at every start.
+  std::vector<std::string_view> values(static_cast<std::size_t>(ext_strings));
   std::vector<bool> present(static_cast<std::size_t>(ext_strings), false);
   std::size_t names_base = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -165,21 +179,36 @@ bool parse_entry(std::string_view bytes, TermInfoEntry& entry) {
   }
   if (names_base > ext_table.size()) return false;
   std::string_view name_table = ext_table.substr(names_base);
-  std::vector<std::string> ext_names(name_count);
+  std::vector<std::string_view> ext_names(name_count);
   for (std::size_t i = 0; i < name_count; ++i) {
     int offset = short_at(bytes, ext_offsets + (static_cast<std::size_t>(ext_strings) + i) * 2);
     if (!string_in_table(name_table, offset, ext_names[i])) return false;
   }
+  // The names are in the order flags, numbers, strings.
+  auto kept = [&](std::size_t name) { return every || asked_about(ext_names[name]); };
   for (std::size_t i = 0; i < static_cast<std::size_t>(ext_bools); ++i) {
-    if (bytes[bool_values + i] == 1) entry.flags.insert(ext_names[i]);
+    if (kept(i) && bytes[bool_values + i] == 1) entry.flags.emplace(ext_names[i]);
   }
   for (std::size_t i = 0; i < static_cast<std::size_t>(ext_numbers); ++i) {
+    const std::size_t name = static_cast<std::size_t>(ext_bools) + i;
     int value = read_number(number_values + i * number_size);
-    if (value >= 0) entry.numbers[ext_names[static_cast<std::size_t>(ext_bools) + i]] = value;
+    if (kept(name) && value >= 0)
+      entry.numbers.insert_or_assign(std::string(ext_names[name]), value);
   }
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (present[i])
-      entry.strings[ext_names[static_cast<std::size_t>(ext_bools + ext_numbers) + i]] = values[i];
+    const std::size_t name = static_cast<std::size_t>(ext_bools + ext_numbers) + i;
+    if (kept(name) && present[i])
+      entry.strings.insert_or_assign(std::string(ext_names[name]), std::string(values[i]));
+  }
+  return true;
+}
+
+// An entry from its bytes, or false with `entry` empty.
+bool parse_whole(std::string_view bytes, TermInfoEntry& entry, bool every) {
+  entry = TermInfoEntry{};
+  if (bytes.size() > largest_entry || !parse_entry(bytes, entry, every)) {
+    entry = TermInfoEntry{};
+    return false;
   }
   return true;
 }
@@ -207,7 +236,8 @@ bool read_file(const std::string& path, std::string& bytes) {
 
 // An entry lies in a subdirectory named by its first letter, or on some systems by that letter's
 // code in hexadecimal ("78/xterm").
-bool load_from(const std::string& directory, const std::string& term, TermInfoEntry& entry) {
+bool load_from(const std::string& directory, const std::string& term, TermInfoEntry& entry,
+               bool every) {
   if (directory.empty()) return false;
   static const char hex[] = "0123456789abcdef";
   const auto first = static_cast<unsigned char>(term[0]);
@@ -215,7 +245,7 @@ bool load_from(const std::string& directory, const std::string& term, TermInfoEn
   const std::string code{hex[first >> 4], hex[first & 15]};
   for (const std::string& sub : {letter, code}) {
     std::string bytes;
-    if (read_file(directory + "/" + sub + "/" + term, bytes) && terminfo_parse(bytes, entry))
+    if (read_file(directory + "/" + sub + "/" + term, bytes) && parse_whole(bytes, entry, every))
       return true;
   }
   return false;
@@ -255,34 +285,32 @@ std::vector<std::string> search_path() {
   return path;
 }
 
-}  // namespace
-
-bool terminfo_parse(std::string_view bytes, TermInfoEntry& entry) {
-  entry = TermInfoEntry{};
-  if (bytes.size() > largest_entry || !parse_entry(bytes, entry)) {
-    entry = TermInfoEntry{};
-    return false;
-  }
-  return true;
-}
-
-bool terminfo_load(const char* term, TermInfoEntry& entry) {
+// The entry of `term` along the search path; `every` as for parse_entry.
+bool load_entry(const char* term, TermInfoEntry& entry, bool every) {
   entry = TermInfoEntry{};
   // TERM comes from outside: it names an entry, never a path.
   if (term == nullptr || term[0] == '\0' || term[0] == '.') return false;
   const std::string name(term);
   if (name.find('/') != std::string::npos || name.size() > 255) return false;
   for (const std::string& directory : search_path()) {
-    if (load_from(directory, name, entry)) return true;
+    if (load_from(directory, name, entry, every)) return true;
   }
   entry = TermInfoEntry{};
   return false;
 }
 
+}  // namespace
+
+bool terminfo_parse(std::string_view bytes, TermInfoEntry& entry) {
+  return parse_whole(bytes, entry, true);
+}
+
+bool terminfo_load(const char* term, TermInfoEntry& entry) { return load_entry(term, entry, true); }
+
 const TermInfoEntry& terminfo_current() {
   static const TermInfoEntry current = [] {
     TermInfoEntry entry;
-    terminfo_load(std::getenv("TERM"), entry);
+    load_entry(std::getenv("TERM"), entry, false);
     return entry;
   }();
   return current;

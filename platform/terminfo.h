@@ -27,6 +27,8 @@ bool terminfo_parse(std::string_view bytes, TermInfoEntry& entry);
 bool terminfo_load(const char* term, TermInfoEntry& entry);
 
 // The entry of the terminal that TERM names, read on first use; empty names when it has none.
+// Of the user-defined capabilities it holds only those the program asks about, RGB and Tc (the
+// table in terminfo.cpp); terminfo_load gives the whole entry.
 const TermInfoEntry& terminfo_current();
 
 // Whether the entry has the flag / the number (-1 when absent) / the string capability.

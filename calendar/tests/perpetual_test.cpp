@@ -83,7 +83,7 @@ std::string day_cell(int day) {
 // in the row of its weekday and week after week, and dashes in every cell without a day.
 void expect_month_shown(int month, int year) {
   std::string heading =
-      "  " + month_names[static_cast<size_t>(month)] + "  " + number_text(year) + "  ";
+      "  " + month_names()[static_cast<size_t>(month)] + "  " + number_text(year) + "  ";
   int heading_column = 41 - static_cast<int>(heading.size()) / 2;
   EXPECT_EQ(text_at(heading_column, 11, static_cast<int>(heading.size())), heading)
       << month << "/" << year;

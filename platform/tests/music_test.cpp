@@ -3,6 +3,7 @@
 // it refuses.
 #include "platform/music.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,14 @@ TEST(MusicEvents, EachCommandFromAFreshStart) {
   for (const Case& c : cases) {
     MusicState state;
     expect_events(c.music, state, c.events);
+  }
+}
+
+// Every note of the range, each semitone of the octave among them, is equal temperament from A.
+TEST(MusicEvents, EveryNoteIsEqualTemperamentFromA440) {
+  for (int note = 1; note <= 84; ++note) {
+    const double exact = 440.0 * std::pow(2.0, (note - 46) / 12.0);
+    EXPECT_NEAR(music_note_frequency(note), exact, exact * 1e-12) << "N" << note;
   }
 }
 

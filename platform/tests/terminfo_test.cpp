@@ -88,6 +88,30 @@ TEST(Terminfo, RefusesBrokenFilesAndPathNames) {
   EXPECT_FALSE(terminfo_load(nullptr, entry));
 }
 
+// The entry of the program's own terminal, read once, keeps the predefined capabilities and of the
+// user-defined ones those that choose the colours (RGB, Tc); the others are left out.
+TEST(Terminfo, TheCurrentEntryKeepsWhatTheProgramAsksAbout) {
+  TicEntries tic(
+      "vurede-own|the program's own, colors#256, rep=%p1%c\\E[%p2%{1}%-%db, Tc, RGB#8, "
+      "Ss=\\E[%p1%d q, XT,\n");
+  ASSERT_TRUE(tic.compiled);
+  const char* term = std::getenv("TERM");
+  const std::string saved_term = term != nullptr ? term : "";
+  setenv("TERM", "vurede-own", 1);
+  const TermInfoEntry& entry = terminfo_current();
+  setenv("TERM", saved_term.c_str(), 1);
+  EXPECT_EQ(entry.names.substr(0, entry.names.find('|')), "vurede-own");
+  EXPECT_EQ(terminfo_number(entry, "colors"), 256);
+  EXPECT_TRUE(terminfo_has_string(entry, "rep"));
+  EXPECT_TRUE(terminfo_flag(entry, "Tc"));
+  EXPECT_EQ(terminfo_number(entry, "RGB"), 8);
+  EXPECT_FALSE(terminfo_has_string(entry, "Ss"));
+  EXPECT_FALSE(terminfo_flag(entry, "XT"));
+  TermInfoEntry whole;
+  ASSERT_TRUE(terminfo_load("vurede-own", whole));
+  EXPECT_TRUE(terminfo_has_string(whole, "Ss") && terminfo_flag(whole, "XT"));
+}
+
 // $TERMINFO first; $TERMINFO_DIRS in its order, an empty element standing for the system's
 // directories; subdirectories by first letter or by its code in hexadecimal.
 TEST(Terminfo, FollowsTheSearchPath) {
