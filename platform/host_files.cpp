@@ -27,7 +27,9 @@ std::vector<std::string> components(const std::string& name) {
   }
 }
 
-bool write_all(int fd, const std::string& bytes) {
+}  // namespace
+
+bool host_write_all(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -37,8 +39,6 @@ bool write_all(int fd, const std::string& bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 bool host_read_file(const std::string& host_path, std::string& bytes, std::string& error) {
   bytes.clear();
@@ -98,7 +98,7 @@ bool host_write_member(const std::string& relative_name, const std::string& byte
       openat(dir_fd, staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return fail(errno);
   int problem = 0;
-  if (!write_all(fd, bytes)) problem = errno != 0 ? errno : EIO;
+  if (!host_write_all(fd, bytes)) problem = errno != 0 ? errno : EIO;
   if (problem == 0 && fchmod(fd, static_cast<mode_t>(mode & 07777)) != 0) problem = errno;
   if (close(fd) != 0 && problem == 0) problem = errno;
   if (problem == 0 && renameat(dir_fd, staging.c_str(), dir_fd, name.c_str()) != 0) problem = errno;

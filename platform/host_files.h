@@ -1,4 +1,5 @@
-// Plain host files for the program archive "termpack": reading a whole file, and writing one
+// Plain host files, past the DOS layer: reading a whole file, writing all of a text to an open
+// descriptor (the rescue of unsaved work), and, for the program archive "termpack", writing one
 // unpacked member below the working directory without following any symbolic link on the way.
 // No state.
 #pragma once
@@ -7,6 +8,10 @@
 
 // The whole content of a host file; false with `error` (the system's words) when it cannot be read.
 bool host_read_file(const std::string& host_path, std::string& bytes, std::string& error);
+
+// Writes all of `bytes` to the open descriptor `fd`, again where a signal broke the write off;
+// false (errno says why) when the system takes no more.
+bool host_write_all(int fd, const std::string& bytes);
 
 // The host path of this program's own executable.
 std::string host_own_executable();

@@ -20,6 +20,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/dosfs.h"
+#include "platform/host_files.h"
 #include "platform/run_error.h"
 #include "platform/terminal.h"
 #include "toolkit/boxes.h"
@@ -38,17 +39,6 @@ std::string rescue_base() {
   return "vurede";
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Writes `bytes` whole into a hidden file of `dir`, then gives it the first free rescue name,
 // without replacing anything, so two rescues never meet in one file.
 // Plain POSIX calls, not file number 1: the program may be anywhere, even in the middle of
@@ -62,7 +52,7 @@ std::string write_new_file(const std::string& dir, const std::string& bytes) {
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
-  bool ok = write_all(fd, bytes) && fsync(fd) == 0;
+  bool ok = host_write_all(fd, bytes) && fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
   if (ok) {
     const std::string path = dosfs_place_under_free_name(temporary, folder, rescue_base(), "sav");

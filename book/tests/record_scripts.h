@@ -13,6 +13,7 @@
 #include "platform/screen.h"
 #include "toolkit/colors.h"
 #include "toolkit/window.h"
+#include "tests/support/typed_keys.h"
 
 namespace record_scripts {
 
@@ -59,13 +60,6 @@ inline std::string screen_text(int column, int row, int length) {
   for (int i = 0; i < length; ++i)
     text.push_back(static_cast<char>(screen_cell(column + i, row).character));
   return text;
-}
-
-// Each key of a text as its own key text.
-inline Keys typed(const std::string& text) {
-  Keys keys;
-  for (char c : text) keys.emplace_back(1, c);
-  return keys;
 }
 
 inline Keys join(std::initializer_list<Keys> parts) {

@@ -19,6 +19,7 @@
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/window.h"
+#include "tests/support/typed_keys.h"
 
 namespace {
 
@@ -246,12 +247,6 @@ bool run_clock_keys(const std::vector<std::string>& keys) {
   input_script_clear();
   clear_region_stack();
   return returned;
-}
-
-std::vector<std::string> typed(const std::string& text) {
-  std::vector<std::string> keys;
-  for (char c : text) keys.emplace_back(1, c);
-  return keys;
 }
 
 // Puts the program's clock back on the system's.

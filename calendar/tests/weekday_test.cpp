@@ -13,6 +13,7 @@
 #include "toolkit/colors.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/window.h"
+#include "tests/support/typed_keys.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ bool run_dialog(const std::vector<std::string>& keys) {
   }
   clear_region_stack();
   return returned;
-}
-
-std::vector<std::string> typed(const std::string& text) {
-  std::vector<std::string> keys;
-  for (char c : text) keys.emplace_back(1, c);
-  return keys;
 }
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {

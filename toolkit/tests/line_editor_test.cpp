@@ -11,15 +11,9 @@
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "toolkit/keyboard.h"
+#include "tests/support/typed_keys.h"
 
 namespace {
-
-// Every character of `text` as one key.
-std::vector<std::string> typed(const std::string& text) {
-  std::vector<std::string> keys;
-  for (char c : text) keys.emplace_back(1, c);
-  return keys;
-}
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
