@@ -13,6 +13,7 @@
 
 #include "book/entry.h"
 #include "platform/cp437.h"
+#include "platform/dos_time.h"
 #include "platform/utf8.h"
 #include "toolkit/text.h"
 
@@ -33,14 +34,6 @@ bool gregorian_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || yea
 int days_in_month(int month, int year) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && gregorian_leap(year) ? 29 : days[month - 1];
-}
-
-std::string two_digits(int number) {
-  if (number >= 0)
-    return {static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", number % 100);
-  return text;
 }
 
 std::string upper_ascii(std::string_view text) {

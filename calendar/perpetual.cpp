@@ -58,11 +58,6 @@ int field_value(const std::string& text) {
   return static_cast<int>(round_half_even(text_value(text)));
 }
 
-std::string two_digits(int value) {
-  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
-         static_cast<char>('0' + value % 10);
-}
-
 // Steps of the entry: the month field, then the year field. Returns false on ESC.
 bool enter_month_and_year(std::string& month_text, std::string& year_text, int& month, int& year,
                           int& mode) {

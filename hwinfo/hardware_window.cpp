@@ -45,11 +45,6 @@ constexpr int value_column = 40;
 // working directory, is cut there instead of running over the frame.
 constexpr int value_cells = 70 - value_column;
 
-std::string two_digits(int value) {
-  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
-         static_cast<char>('0' + value % 10);
-}
-
 std::string blank_then(const std::string& text) { return " " + pad_right(text, 28); }
 
 std::string number_value(long long number) { return pad_right(number_text(number), 29); }

@@ -70,14 +70,10 @@ int dos_milliseconds_to_next_second() {
   return static_cast<int>((1000000 - us + 999) / 1000) + 1;
 }
 
-namespace {
-
 std::string two_digits(int value) {
   return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
          static_cast<char>('0' + value % 10);
 }
-
-}  // namespace
 
 std::string dos_time_text() {
   int hour = 0, minute = 0, second = 0, hundredths = 0;

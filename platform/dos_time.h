@@ -13,6 +13,10 @@ int dos_milliseconds_to_next_second();
 
 #include <string>
 
+// The last two digits of `value` (not negative), with a leading zero: "07" of 7, as days,
+// months, hours and minutes are written.
+std::string two_digits(int value);
+
 // The time of the program's clock as "HH:MM:SS".
 std::string dos_time_text();
 

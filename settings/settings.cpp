@@ -87,11 +87,6 @@ std::string settings_file_bytes() {
   return bytes;
 }
 
-std::string two_digits(int value) {
-  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
-         static_cast<char>('0' + value % 10);
-}
-
 std::string three_numbers(int first_role) {
   return number_text(colors[first_role]) + " " + number_text(colors[first_role + 1]) + " " +
          number_text(colors[first_role + 2]);
