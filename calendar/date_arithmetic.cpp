@@ -47,7 +47,10 @@ const std::array<std::string, 13>& line_month_names() {
 
 const MonthLengths common_month_lengths = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-// Rounding down also for negative values, so the rules hold on both sides of zero.
+const char* const buss_und_bettag_text = "Buß u. Bettag ";
+
+}  // namespace
+
 int floor_div(int a, int b) {
   int q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -56,16 +59,11 @@ int floor_div(int a, int b) {
 
 int floor_mod(int a, int b) { return a - b * floor_div(a, b); }
 
-// Characters `first` (from 1) to first + count - 1 of `text`, blanks where the text is shorter.
 std::string characters(const std::string& text, size_t first, size_t count) {
   std::string part;
   for (size_t i = first - 1; i < first - 1 + count; ++i) part += i < text.size() ? text[i] : ' ';
   return part;
 }
-
-const char* const buss_und_bettag_text = "Buß u. Bettag ";
-
-}  // namespace
 
 int number_value(const std::string& text) {
   size_t i = 0;

@@ -17,6 +17,14 @@ const std::array<std::string, 7>& printout_weekday_names();
 // Month names of the printouts and of the perpetual calendar, 1 to 12, each 9 characters.
 const std::array<std::string, 13>& month_names();
 
+// a / b and a mod b rounded down also for negative values, so the rules hold on both sides of
+// zero (floor_mod of a positive b is 0 to b - 1).
+int floor_div(int a, int b);
+int floor_mod(int a, int b);
+
+// Characters `first` (from 1) to first + count - 1 of `text`, blanks where the text is shorter.
+std::string characters(const std::string& text, size_t first, size_t count);
+
 // The weekday number 1 = Montag ... 7 = Sonntag of a Gregorian date (exact from 1583 on).
 int weekday_number(int day, int month, int year);
 

@@ -38,14 +38,6 @@ const std::array<int, 13> days_before_month = {0,   0,   31,  59,  90,  120, 151
 // Screen columns of the six week columns.
 const std::array<int, 6> week_columns = {16, 23, 30, 37, 44, 51};
 
-int floor_div(int a, int b) {
-  int q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
-int floor_mod(int a, int b) { return a - b * floor_div(a, b); }
-
 // All windows of this screen: double frame with shadow in the window colours.
 void calendar_window(int left, int top, int width, int height, const std::string& title) {
   draw_window(left, top, width, height, title, colors[role_window_frame],

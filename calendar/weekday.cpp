@@ -15,13 +15,6 @@
 
 namespace {
 
-// Characters `first` (from 1) to first + count - 1 of `text`, blanks where the text is shorter.
-std::string characters(const std::string& text, size_t first, size_t count) {
-  std::string part;
-  for (size_t i = first - 1; i < first - 1 + count; ++i) part += i < text.size() ? text[i] : ' ';
-  return part;
-}
-
 // The number a part of the entry holds: one digit or more, with blanks before or after them
 // ("1 " as well as " 1"), nothing else. Returns -1 for a part that is no number.
 int part_value(const std::string& part) {
