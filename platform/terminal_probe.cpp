@@ -4,7 +4,10 @@
 // the 16 colours readable where the terminal's own palette draws them.
 #include "platform/terminal_probe.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <iterator>
 
 #include "platform/colour_modes.h"
 
@@ -201,8 +204,8 @@ bool printable(std::string_view text) {
 ColourMode family_mode(const TermAnswers& a) {
   const std::string_view v = a.version;
   if (starts_with(v, "XTerm(")) return ColourMode::truecolor;
-  for (std::string_view name : {"kitty(", "foot(", "WezTerm ", "Konsole ", "iTerm2 ", "ghostty ",
-                                "contour ", "konsole "}) {
+  for (std::string_view name :
+       {"kitty(", "foot(", "WezTerm ", "Konsole ", "iTerm2 ", "ghostty ", "contour ", "konsole "}) {
     if (starts_with(v, name)) return ColourMode::truecolor;
   }
   if (starts_with(v, "tmux ")) return ColourMode::palette256;
@@ -236,6 +239,37 @@ double distance(unsigned a, unsigned b) {
   const double dg = static_cast<double>((a >> 8) & 0xFF) - ((b >> 8) & 0xFF);
   const double db = static_cast<double>(a & 0xFF) - (b & 0xFF);
   return dr * dr + dg * dg + db * db;
+}
+
+// The colours that may stand in for a DOS foreground, nearest first: the same colour in the other
+// intensity, then the greys (black, dark grey, light grey, white) by how near their lightness
+// is, then the other colours by their distance in the VGA palette.
+std::array<int, 15> substitutes(int foreground) {
+  std::array<int, 15> order{};
+  std::size_t n = 0;
+  order[n++] = foreground ^ 8;
+  const double lightness = luminance(term_vga_rgb[foreground]);
+  int greys[] = {0, 8, 7, 15};
+  std::sort(std::begin(greys), std::end(greys), [lightness](int a, int b) {
+    const double da = std::abs(luminance(term_vga_rgb[a]) - lightness);
+    const double db = std::abs(luminance(term_vga_rgb[b]) - lightness);
+    return da < db || (da == db && a < b);
+  });
+  for (int g : greys)
+    if (g != foreground && g != (foreground ^ 8)) order[n++] = g;
+  int others[16];
+  int count = 0;
+  for (int c = 0; c < 16; ++c) {
+    bool grey = c == 0 || c == 7 || c == 8 || c == 15;
+    if (!grey && c != foreground && c != (foreground ^ 8)) others[count++] = c;
+  }
+  std::sort(others, others + count, [foreground](int a, int b) {
+    const double da = distance(term_vga_rgb[a], term_vga_rgb[foreground]);
+    const double db = distance(term_vga_rgb[b], term_vga_rgb[foreground]);
+    return da < db || (da == db && a < b);
+  });
+  for (int i = 0; i < count; ++i) order[n++] = others[i];
+  return order;
 }
 
 // The contrast that a foreground must keep to its background.
@@ -345,11 +379,13 @@ TermColourDecision term_decide_colours(const TermProbeStart& start, const TermAn
   d.mode = start.mode;
   // Answers raise 16 and 256 colours only: monochrome and 8 colours were chosen on purpose (a
   // colourless entry, NO_COLOR, the Linux console), and a forced mode stays.
-  const bool may_raise =
-      !start.forced && (start.mode == ColourMode::colours16 || start.mode == ColourMode::palette256);
+  const bool may_raise = !start.forced && (start.mode == ColourMode::colours16 ||
+                                           start.mode == ColourMode::palette256);
   if (may_raise) {
-    // Behind screen, capabilities and versions may be the outside terminal's.
-    const bool behind_screen = start.gnu_screen || answers.secondary_kind == 83;
+    // Behind screen, capabilities and versions may be the outside terminal's. tmux also sets
+    // TERM=screen, and tells itself by DA2.
+    const bool behind_screen =
+        answers.secondary_kind == 83 || (start.gnu_screen && answers.secondary_kind != 84);
     ColourMode learned = ColourMode::monochrome;
     if (!behind_screen) {
       if (answers.direct_colour) learned = ColourMode::truecolor;
@@ -365,8 +401,8 @@ TermColourDecision term_decide_colours(const TermProbeStart& start, const TermAn
   if (answers.palette_complete() && !start.keep_palette) {
     d.set_dos_palette = true;
   } else if (d.mode == ColourMode::colours16) {
-    d.readable = answers.palette_complete() ? TermReadable::answered_palette
-                                            : TermReadable::common_palettes;
+    d.readable =
+        answers.palette_complete() ? TermReadable::answered_palette : TermReadable::common_palettes;
   }
   return d;
 }
@@ -389,35 +425,29 @@ double term_least_contrast(int foreground, int background, const unsigned (*pale
   return least;
 }
 
-std::array<unsigned char, 256> term_readable_attributes(const unsigned (*palettes)[16],
-                                                        int count) {
-  // The foreground for each pair, worked out once per pair.
+std::array<unsigned char, 256> term_readable_attributes(const unsigned (*palettes)[16], int count) {
   std::array<unsigned char, 256> map{};
   for (int background = 0; background < 16; ++background) {
     for (int foreground = 0; foreground < 16; ++foreground) {
       int chosen = foreground;
       if (foreground != background &&
-          term_least_contrast(foreground, background, palettes, count) <
-              least_readable_contrast) {
-        int best = -1;
-        double best_distance = 0;
-        int fallback = foreground;
-        double fallback_contrast = 0;
-        for (int candidate = 0; candidate < 16; ++candidate) {
+          term_least_contrast(foreground, background, palettes, count) < least_readable_contrast) {
+        // The first of the foreground's substitutes that clears 2:1 everywhere, else the one
+        // that comes nearest to it.
+        const auto order = substitutes(foreground);
+        double best_contrast = 0;
+        for (int candidate : order) {
           if (candidate == background) continue;
           const double c = term_least_contrast(candidate, background, palettes, count);
-          if (c > fallback_contrast) {
-            fallback_contrast = c;
-            fallback = candidate;
+          if (c >= least_readable_contrast) {
+            chosen = candidate;
+            break;
           }
-          if (c < least_readable_contrast) continue;
-          const double dist = distance(term_vga_rgb[candidate], term_vga_rgb[foreground]);
-          if (best < 0 || dist < best_distance) {
-            best = candidate;
-            best_distance = dist;
+          if (c > best_contrast) {
+            best_contrast = c;
+            chosen = candidate;
           }
         }
-        chosen = best >= 0 ? best : fallback;
       }
       map[static_cast<std::size_t>(background * 16 + foreground)] =
           static_cast<unsigned char>(background * 16 + chosen);

@@ -16,7 +16,7 @@ struct TermProbeStart {
   bool forced = false;                      // VUREDE_COLOUR chose the mode
   bool no_color = false;                    // NO_COLOR chose monochrome
   bool keep_palette = false;                // VUREDE_PALETTE=keep: never set the terminal's colours
-  bool xterm_like = true;                   // a TERM of the xterm family, where the queries are safe
+  bool xterm_like = true;  // a TERM of the xterm family, where the queries are safe
   bool linux_console = false;
   // GNU screen may be in between: it passes device control strings (XTGETTCAP) on to the
   // terminal outside, whose answer would describe that terminal and not screen.
@@ -31,9 +31,9 @@ TermProbeStart term_probe_start(ColourMode mode, const char* term, const char* f
 
 // The terminal's answers, as far as they came.
 struct TermAnswers {
-  bool complete = false;  // the answer to DA1 came; the terminal answers in order, so that is all
-  std::string primary;    // DA1's parameters, "64;1;2;6;9;15;16;17;18;21;22;28"
-  int secondary_kind = -1;     // DA2's first parameter (41 xterm, 65 VTE, 83 screen, 84 tmux)
+  bool complete = false;    // the answer to DA1 came; the terminal answers in order, so that is all
+  std::string primary;      // DA1's parameters, "64;1;2;6;9;15;16;17;18;21;22;28"
+  int secondary_kind = -1;  // DA2's first parameter (41 xterm, 65 VTE, 83 screen, 84 tmux)
   int secondary_version = -1;  // and its second
   std::string version;         // XTVERSION's text, "XTerm(379)", "tmux 3.3a"
   int colours = -1;            // XTGETTCAP colors
