@@ -25,9 +25,12 @@ class Destinations : public VuredeTest {
   void print_list() {
     send_names({"D"});
     const std::vector<std::pair<std::string, std::vector<const char*>>> steps = {
-        {"Druckerliste", {"d"}},         {"1.Typ Drucker", {"Return"}},
-        {"Listen  Kriterium", {"Return"}}, {" von Nr.: ", {"Return"}},
-        {" bis Nr.: ", {"Return"}},      {"Ausstoßen ?", {"Return"}},
+        {"Druckerliste", {"d"}},
+        {"1.Typ Drucker", {"Return"}},
+        {"Listen  Kriterium", {"Return"}},
+        {" von Nr.: ", {"Return"}},
+        {" bis Nr.: ", {"Return"}},
+        {"Ausstoßen ?", {"Return"}},
         {" Bitte Taste !  Dateiende !! ", {"x"}}};
     for (const auto& [shown, names] : steps) {
       ASSERT_TRUE(wait_shows(shown)) << "waiting for \"" << shown << "\"\n" << dump();
@@ -119,7 +122,9 @@ TEST_F(Destinations, SpeakerPipeWithoutReader) {
     return rows;
   };
   const std::string before = digits();
-  EXPECT_TRUE(pty_wait_for(*screen, [&] { return digits() != before; }, 3000)) << dump();
+  EXPECT_TRUE(pty_wait_for(
+      *screen, [&] { return digits() != before; }, 3000))
+      << dump();
   keys({"Esc"});
   ASSERT_TRUE(wait_main_menu()) << dump();
   enter_record("5", "12", "Zahnarzt");
