@@ -33,6 +33,11 @@ bool term_answers_awaited();
 // How long a terminal's answer that came in part may take for its rest.
 inline constexpr int term_answer_wait_ms = 1000;
 
+// Waits until the descriptor `fd` (a pipe or device opened without blocking) takes bytes again,
+// serving the signals that come meanwhile as the other waits do: a printer that takes nothing
+// must not keep an ending signal from running the hang-up hook.
+void term_wait_writable(int fd);
+
 // Whether the terminal is at least 80 x 25; while it is not, keys are ignored and the screen
 // shows a notice instead.
 bool term_size_fits();
