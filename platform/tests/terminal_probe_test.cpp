@@ -25,9 +25,10 @@ const std::string xterm_379 = "\x1bP>|XTerm(379)\x1b\\" + xterm_palette +
                               "\x1b]4;255;rgb:eeee/eeee/eeee\a\x1b[>41;379;0c"
                               "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 // The same xterm with allowTcapOps: its XTGETTCAP answers (measured).
-const std::string xterm_tcap = "\x1bP>|XTerm(379)\x1b\\\x1bP1+r636f6c6f7273=323536\x1b\\"
-                               "\x1bP1+r524742=38\x1b\\" +
-                               xterm_palette + "\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;22;28c";
+const std::string xterm_tcap =
+    "\x1bP>|XTerm(379)\x1b\\\x1bP1+r636f6c6f7273=323536\x1b\\"
+    "\x1bP1+r524742=38\x1b\\" +
+    xterm_palette + "\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;22;28c";
 // LXTerminal on VTE 0.70.6 (measured): its VGA-like palette, index 255, DA2 kind 65, DA1.
 const std::string vte_070 =
     "\x1b]4;0;rgb:0000/0000/0000\a\x1b]4;1;rgb:aaaa/0000/0000\a\x1b]4;2;rgb:0000/aaaa/0000\a"
@@ -37,15 +38,17 @@ const std::string vte_070 =
     "\x1b]4;12;rgb:5555/5555/ffff\a\x1b]4;13;rgb:ffff/5555/ffff\a\x1b]4;14;rgb:5555/ffff/ffff\a"
     "\x1b]4;15;rgb:ffff/ffff/ffff\a\x1b]4;255;rgb:eeee/eeee/eeee\a\x1b[>65;7006;1c\x1b[?65;1;9c";
 // rxvt-unicode 9.30 (measured): OSC 4 with index 255, DA2 kind 85, DA1; no XTVERSION.
-const std::string urxvt_930 = "\x1b]4;0;rgb:0000/0000/0000\a\x1b]4;255;rgb:eeee/eeee/eeee\a"
-                              "\x1b[>85;95;0c\x1b[?1;2c";
+const std::string urxvt_930 =
+    "\x1b]4;0;rgb:0000/0000/0000\a\x1b]4;255;rgb:eeee/eeee/eeee\a"
+    "\x1b[>85;95;0c\x1b[?1;2c";
 // tmux 3.3a (measured): XTVERSION, DA2 kind 84, DA1; no OSC 4 answers for an unset palette.
 const std::string tmux_33 = "\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c";
 // GNU screen 4.09 (measured): DA2 kind 83 and DA1 only.
 const std::string screen_409 = "\x1b[>83;40900;0c\x1b[?1;2c";
 // kitty and foot as their documentation and changelogs give their answers (not measured here).
-const std::string kitty_026 = "\x1bP>|kitty(0.26.5)\x1b\\\x1bP1+r636f6c6f7273=323536\x1b\\"
-                              "\x1b]4;0;rgb:00/00/00\x1b\\\x1b[>1;4000;26c\x1b[?62;c";
+const std::string kitty_026 =
+    "\x1bP>|kitty(0.26.5)\x1b\\\x1bP1+r636f6c6f7273=323536\x1b\\"
+    "\x1b]4;0;rgb:00/00/00\x1b\\\x1b[>1;4000;26c\x1b[?62;c";
 const std::string foot_113 = "\x1bP>|foot(1.13.1)\x1b\\\x1b[>1;11301;0c\x1b[?62;4;22c";
 // libvterm 0.1.4, the emulator of the end-to-end tests: device attributes only.
 const std::string libvterm_014 = "\x1b[>0;100;0c\x1b[?1;2c";
@@ -96,49 +99,182 @@ TermAnswers answers_of(const std::string& bytes, std::vector<InputEvent>& keys) 
 
 TEST(TerminalProbe, DecisionsFromRealTerminalsAnswers) {
   const Case cases[] = {
-      {"xterm 379, TERM=xterm", "xterm", c16, nullptr, nullptr, nullptr, xterm_379,
-       Asked::everything, {rgb, false, TermReadable::none}},
-      {"xterm 379 with its capabilities", "xterm", c16, nullptr, nullptr, nullptr, xterm_tcap,
-       Asked::everything, {rgb, false, TermReadable::none}},
-      {"xterm 379, TERM=xterm-256color", "xterm-256color", c256, nullptr, nullptr, nullptr,
-       xterm_379, Asked::everything, {rgb, false, TermReadable::none}},
-      {"VTE 0.70", "xterm-256color", c256, nullptr, nullptr, nullptr, vte_070, Asked::everything,
+      {"xterm 379, TERM=xterm",
+       "xterm",
+       c16,
+       nullptr,
+       nullptr,
+       nullptr,
+       xterm_379,
+       Asked::everything,
        {rgb, false, TermReadable::none}},
-      {"rxvt-unicode 9.30", "rxvt-unicode", c16, nullptr, nullptr, nullptr, urxvt_930,
-       Asked::everything, {c256, false, TermReadable::none}},
-      {"kitty 0.26", "xterm-kitty", c256, nullptr, nullptr, nullptr, kitty_026, Asked::everything,
+      {"xterm 379 with its capabilities",
+       "xterm",
+       c16,
+       nullptr,
+       nullptr,
+       nullptr,
+       xterm_tcap,
+       Asked::everything,
        {rgb, false, TermReadable::none}},
-      {"foot 1.13", "foot", c256, nullptr, nullptr, nullptr, foot_113, Asked::everything,
+      {"xterm 379, TERM=xterm-256color",
+       "xterm-256color",
+       c256,
+       nullptr,
+       nullptr,
+       nullptr,
+       xterm_379,
+       Asked::everything,
        {rgb, false, TermReadable::none}},
-      {"tmux 3.3 with TERM=screen", "screen", c16, nullptr, nullptr, nullptr, tmux_33,
-       Asked::everything, {c256, false, TermReadable::none}},
+      {"VTE 0.70",
+       "xterm-256color",
+       c256,
+       nullptr,
+       nullptr,
+       nullptr,
+       vte_070,
+       Asked::everything,
+       {rgb, false, TermReadable::none}},
+      {"rxvt-unicode 9.30",
+       "rxvt-unicode",
+       c16,
+       nullptr,
+       nullptr,
+       nullptr,
+       urxvt_930,
+       Asked::everything,
+       {c256, false, TermReadable::none}},
+      {"kitty 0.26",
+       "xterm-kitty",
+       c256,
+       nullptr,
+       nullptr,
+       nullptr,
+       kitty_026,
+       Asked::everything,
+       {rgb, false, TermReadable::none}},
+      {"foot 1.13",
+       "foot",
+       c256,
+       nullptr,
+       nullptr,
+       nullptr,
+       foot_113,
+       Asked::everything,
+       {rgb, false, TermReadable::none}},
+      {"tmux 3.3 with TERM=screen",
+       "screen",
+       c16,
+       nullptr,
+       nullptr,
+       nullptr,
+       tmux_33,
+       Asked::everything,
+       {c256, false, TermReadable::none}},
       // GNU screen passes XTGETTCAP on to the terminal outside; an answer that comes back
       // describes that terminal, not screen, and is not believed.
-      {"screen 4.09", "screen", c16, nullptr, nullptr, "1234.pts-0.host", screen_409,
-       Asked::everything, {c16, false, common}},
-      {"screen 4.09, an outside xterm answering", "screen", c16, nullptr, nullptr, nullptr,
-       "\x1bP1+r524742=38\x1b\\" + screen_409, Asked::everything, {c16, false, common}},
-      {"the Linux console", "linux", ColourMode::colours8, nullptr, nullptr, nullptr, "",
-       Asked::nothing, {ColourMode::colours8, false, TermReadable::none}},
-      {"libvterm", "xterm", c16, nullptr, nullptr, nullptr, libvterm_014, Asked::everything,
+      {"screen 4.09",
+       "screen",
+       c16,
+       nullptr,
+       nullptr,
+       "1234.pts-0.host",
+       screen_409,
+       Asked::everything,
        {c16, false, common}},
-      {"a terminal that answers nothing", "xterm", c16, nullptr, nullptr, nullptr, "",
-       Asked::everything, {c16, false, common}},
-      {"16 colours that can be set", "xterm", c16, nullptr, nullptr, nullptr, palette_only,
-       Asked::everything, {c16, true, TermReadable::none}},
-      {"16 colours, VUREDE_PALETTE=keep", "xterm", c16, nullptr, "keep", nullptr, palette_only,
-       Asked::everything, {c16, false, TermReadable::answered_palette}},
+      {"screen 4.09, an outside xterm answering",
+       "screen",
+       c16,
+       nullptr,
+       nullptr,
+       nullptr,
+       "\x1bP1+r524742=38\x1b\\" + screen_409,
+       Asked::everything,
+       {c16, false, common}},
+      {"the Linux console",
+       "linux",
+       ColourMode::colours8,
+       nullptr,
+       nullptr,
+       nullptr,
+       "",
+       Asked::nothing,
+       {ColourMode::colours8, false, TermReadable::none}},
+      {"libvterm",
+       "xterm",
+       c16,
+       nullptr,
+       nullptr,
+       nullptr,
+       libvterm_014,
+       Asked::everything,
+       {c16, false, common}},
+      {"a terminal that answers nothing",
+       "xterm",
+       c16,
+       nullptr,
+       nullptr,
+       nullptr,
+       "",
+       Asked::everything,
+       {c16, false, common}},
+      {"16 colours that can be set",
+       "xterm",
+       c16,
+       nullptr,
+       nullptr,
+       nullptr,
+       palette_only,
+       Asked::everything,
+       {c16, true, TermReadable::none}},
+      {"16 colours, VUREDE_PALETTE=keep",
+       "xterm",
+       c16,
+       nullptr,
+       "keep",
+       nullptr,
+       palette_only,
+       Asked::everything,
+       {c16, false, TermReadable::answered_palette}},
       // VUREDE_COLOUR keeps its mode whatever the terminal says; 16 colours still get the DOS
       // palette where the terminal lets it be set.
-      {"VUREDE_COLOUR=16 in xterm", "xterm", c16, "16", nullptr, nullptr,
-       xterm_palette + "\x1b[?64;1;2;22c", Asked::palette, {c16, true, TermReadable::none}},
-      {"VUREDE_COLOUR=16, keep", "xterm", c16, "16", "keep", nullptr, "", Asked::nothing,
+      {"VUREDE_COLOUR=16 in xterm",
+       "xterm",
+       c16,
+       "16",
+       nullptr,
+       nullptr,
+       xterm_palette + "\x1b[?64;1;2;22c",
+       Asked::palette,
+       {c16, true, TermReadable::none}},
+      {"VUREDE_COLOUR=16, keep",
+       "xterm",
+       c16,
+       "16",
+       "keep",
+       nullptr,
+       "",
+       Asked::nothing,
        {c16, false, common}},
-      {"VUREDE_COLOUR=256 in xterm", "xterm", c256, "256", nullptr, nullptr, "", Asked::nothing,
+      {"VUREDE_COLOUR=256 in xterm",
+       "xterm",
+       c256,
+       "256",
+       nullptr,
+       nullptr,
+       "",
+       Asked::nothing,
        {c256, false, TermReadable::none}},
       // COLORTERM or a direct-colour entry already gives exact colours: nothing to ask.
-      {"COLORTERM=truecolor", "xterm-256color", rgb, nullptr, nullptr, nullptr, "",
-       Asked::nothing, {rgb, false, TermReadable::none}},
+      {"COLORTERM=truecolor",
+       "xterm-256color",
+       rgb,
+       nullptr,
+       nullptr,
+       nullptr,
+       "",
+       Asked::nothing,
+       {rgb, false, TermReadable::none}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,10 +303,8 @@ TEST(TerminalProbe, NothingIsAskedWhereAnAnswerCannotHelpOrTheQueryMayShow) {
     ColourMode mode;
     const char* no_color;
   } cases[] = {
-      {"xterm", ColourMode::monochrome, "1"},
-      {"vt220", ColourMode::monochrome, nullptr},
-      {"linux", ColourMode::colours8, nullptr},
-      {"ansi", c16, nullptr},
+      {"xterm", ColourMode::monochrome, "1"},          {"vt220", ColourMode::monochrome, nullptr},
+      {"linux", ColourMode::colours8, nullptr},        {"ansi", c16, nullptr},
       {"xterm-mono", ColourMode::monochrome, nullptr},
   };
   for (const auto& c : cases) {
