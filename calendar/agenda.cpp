@@ -78,9 +78,8 @@ std::vector<AgendaDay> agenda_days(std::span<const AppointmentRecord> records, A
 }
 
 std::string agenda_date_text(const AgendaDate& date) {
-  std::string weekday =
-      printout_weekday_names()[static_cast<size_t>(weekday_number(date.day, date.month, date.year) -
-                                                   1)];
+  std::string weekday = printout_weekday_names()[static_cast<size_t>(
+      weekday_number(date.day, date.month, date.year) - 1)];
   trim_right_in_place(weekday);
   char numbers[16];
   std::snprintf(numbers, sizeof numbers, "%02d.%02d.%04d", date.day % 100, date.month % 100,
@@ -148,7 +147,8 @@ AgendaReminder agenda_reminder(std::span<const AppointmentRecord> records, Agend
   reminder.summary = agenda_day_line(first);
   // The body needs no indent below the date: that is the summary's.
   auto add = [&reminder](const AppointmentRecord& record) {
-    for (const std::string& line : agenda_record_lines(record)) reminder.body.push_back(line.substr(2));
+    for (const std::string& line : agenda_record_lines(record))
+      reminder.body.push_back(line.substr(2));
   };
   for (const AppointmentRecord& record : first.records) add(record);
   if (!marked_tomorrow.empty()) {

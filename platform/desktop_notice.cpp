@@ -137,8 +137,8 @@ DesktopNoticeResult desktop_notify(const std::string& application, const std::st
   Call capabilities;
   capabilities.f = f;
   sd_bus_slot* slot = nullptr;
-  if (f->call_method_async(bus, &slot, service, object, service, "GetCapabilities",
-                           on_capabilities, &capabilities, "") >= 0) {
+  if (f->call_method_async(bus, &slot, service, object, service, "GetCapabilities", on_capabilities,
+                           &capabilities, "") >= 0) {
     if (wait_for(*f, bus, capabilities, deadline) == Waited::broken) {
       result = DesktopNoticeResult::no_bus;
     }

@@ -122,13 +122,13 @@ bool parse_request(int argc, char** argv, AgendaRequest& request) {
       request.host_file = argv[++i];
     } else if (argument == "--datum" && has_value) {
       if (!parse_date(argv[++i], request.date)) {
-        usage_error(cp437("--datum braucht ein Datum TT.MM.JJJJ von 1901 bis 2099, nicht „") +
-                    from_host(argv[i]) + cp437("“"));
+        usage_error("--datum braucht ein Datum TT.MM.JJJJ von 1901 bis 2099, nicht \"" +
+                    from_host(argv[i]) + "\"");
         return false;
       }
       request.date_given = true;
     } else {
-      usage_error(cp437("unbekanntes Argument „") + from_host(argv[i]) + cp437("“"));
+      usage_error("unbekanntes Argument \"" + from_host(argv[i]) + "\"");
       return false;
     }
   }
@@ -139,8 +139,8 @@ bool parse_request(int argc, char** argv, AgendaRequest& request) {
 // settings file in the working directory, the data file at data_path\data_file_name.dat of the
 // settings, unless --datei names a host file. False after complaining when nothing can be read;
 // `damaged` after complaining about a data file that breaks off.
-bool read_book(const AgendaRequest& request, std::vector<AppointmentRecord>& records,
-               int& country, bool& damaged) {
+bool read_book(const AgendaRequest& request, std::vector<AppointmentRecord>& records, int& country,
+               bool& damaged) {
   std::string data_file_name, data_path;
   try {
     dosfs_init();

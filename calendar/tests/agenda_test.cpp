@@ -152,8 +152,7 @@ TEST(Agenda, EveryCountryHasItsOwnTable) {
       {{3, 10, 2026}, {"", "Wiedervereinigung", "", "", "", "", ""}},
       {{26, 10, 2026}, {"", "", "", "Nationalfeiertag", "", "", ""}},
       {{11, 11, 2026}, {"", "", "", "", "", "Waffenstillstand", ""}},
-      {{26, 12, 2026},
-       {"", "2.Weihnachtstag", "2.Weihnachtstag", "Stefanietag", "", "", ""}},
+      {{26, 12, 2026}, {"", "2.Weihnachtstag", "2.Weihnachtstag", "Stefanietag", "", "", ""}},
   };
   for (const CountryCase& c : cases) {
     for (int country = 0; country <= 6; ++country) {
