@@ -121,9 +121,9 @@ class AgendaTest : public ::testing::Test {
         " && env -u DBUS_SESSION_BUS_ADDRESS -u NO_COLOR -u LC_ALL -u LC_CTYPE HOME=" +
         shell_quoted(directory.string()) + " VUREDE_DRIVE_C=" + shell_quoted(directory.string()) +
         " XDG_RUNTIME_DIR=" + shell_quoted(directory.string()) +
-        " LD_PRELOAD=" + faketime_library() + " FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME=" +
-        shell_quoted("@" + when) + " " + environment + " " +
-        shell_quoted(pty_built_program("programs/vurede")) + " " + arguments +
+        " LD_PRELOAD=" + faketime_library() +
+        " FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME=" + shell_quoted("@" + when) + " " + environment +
+        " " + shell_quoted(pty_built_program("programs/vurede")) + " " + arguments +
         " > run.out 2> run.err";
     Outcome result;
     const int status = std::system(line.c_str());
@@ -176,8 +176,7 @@ TEST_F(AgendaTest, TodayFollowsTheLocaleTheCountryAndTheTerminal) {
   const Outcome swiss = vurede("--heute 0 --datum 01.08.2027");
   EXPECT_EQ(swiss.out, "Sonntag, 01.08.2027  Bundesfeier\n");
   write_file(directory / "term.prt", settings_for("termine", 1));
-  EXPECT_EQ(vurede("--heute 0 --datum 01.08.2027").out,
-            "Keine Termine am Sonntag, 01.08.2027\n");
+  EXPECT_EQ(vurede("--heute 0 --datum 01.08.2027").out, "Keine Termine am Sonntag, 01.08.2027\n");
 
   // On a terminal the date lines are bold, unless NO_COLOR says otherwise; the terminal's modes
   // stay as they were, and nothing takes the screen.
@@ -235,11 +234,15 @@ TEST_F(AgendaTest, RefusalsAndADamagedDataFile) {
   fs::remove(directory / "termine.dat");
   Outcome missing = vurede("--heute");
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "vurede: Datendatei C:\\termine.dat: Fehler 53 (Angegebene Datei wurde nicht gefunden bzw. Drucker nicht eingeschaltet !)\n");
+  EXPECT_EQ(missing.err,
+            "vurede: Datendatei C:\\termine.dat: Fehler 53 (Angegebene Datei wurde nicht gefunden "
+            "bzw. Drucker nicht eingeschaltet !)\n");
   fs::remove(directory / "term.prt");
   missing = vurede("--erinnern");
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "vurede: Einstellungen term.prt: Fehler 53 (Angegebene Datei wurde nicht gefunden bzw. Drucker nicht eingeschaltet !)\n");
+  EXPECT_EQ(missing.err,
+            "vurede: Einstellungen term.prt: Fehler 53 (Angegebene Datei wurde nicht gefunden bzw. "
+            "Drucker nicht eingeschaltet !)\n");
 
   // A file that breaks off inside its third record: the two before it are shown, the damage is
   // named with its error number.
@@ -321,8 +324,8 @@ class ReminderTest : public AgendaTest {
     spawn({"dbus-daemon", "--config-file=" + (directory / "bus.conf").string(), "--nofork",
            "--nopidfile", "--print-address=1"},
           {}, directory / "bus.address");
-    ASSERT_TRUE(wait_until([&] { return read_file(directory / "bus.address").find('\n') !=
-                                        std::string::npos; }));
+    ASSERT_TRUE(wait_until(
+        [&] { return read_file(directory / "bus.address").find('\n') != std::string::npos; }));
     bus_address = read_file(directory / "bus.address");
     bus_address.pop_back();
   }
@@ -411,7 +414,8 @@ TEST_F(ReminderTest, PrintedWhenThereIsNoBusOrNoServer) {
   const auto started = std::chrono::steady_clock::now();
   Outcome printed = remind("2026-12-30 08:00:00");
   EXPECT_EQ(printed.status, 0);
-  EXPECT_EQ(printed.err, "vurede: kein Sitzungsbus (D-Bus) erreichbar; die Erinnerung steht hier\n");
+  EXPECT_EQ(printed.err,
+            "vurede: kein Sitzungsbus (D-Bus) erreichbar; die Erinnerung steht hier\n");
   const std::string reminder =
       "Mittwoch, 30.12.2026\n- Zahnarzt, 10 Uhr\n  Dr. Müller\n"
       "Morgen, Donnerstag, 31.12.2026:\n# Silvesterfeier bei Jürgen\n";
@@ -428,8 +432,9 @@ TEST_F(ReminderTest, PrintedWhenThereIsNoBusOrNoServer) {
   start_bus();
   printed = remind("2026-12-30 08:00:00");
   EXPECT_EQ(printed.status, 0);
-  EXPECT_EQ(printed.err,
-            "vurede: kein Benachrichtigungsdienst auf dem Sitzungsbus; die Erinnerung steht hier\n");
+  EXPECT_EQ(
+      printed.err,
+      "vurede: kein Benachrichtigungsdienst auf dem Sitzungsbus; die Erinnerung steht hier\n");
   EXPECT_EQ(printed.out, reminder);
 }
 
