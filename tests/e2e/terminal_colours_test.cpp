@@ -55,10 +55,13 @@ int frames(const std::string& log) {
 }
 
 bool shows(PtyScreen& s, int column, int row, unsigned foreground, unsigned background) {
-  return pty_wait_for(s, [&] {
-    PtyCell c = pty_cell(s, column, row);
-    return c.foreground_rgb == foreground && c.background_rgb == background;
-  }, 3000);
+  return pty_wait_for(
+      s,
+      [&] {
+        PtyCell c = pty_cell(s, column, row);
+        return c.foreground_rgb == foreground && c.background_rgb == background;
+      },
+      3000);
 }
 
 TEST(TerminalColours, AnAnsweringTerminalGetsTheBetterModeInOneRepaint) {
@@ -75,8 +78,8 @@ TEST(TerminalColours, AnAnsweringTerminalGetsTheBetterModeInOneRepaint) {
   const struct {
     const char* what;
     PtyAnswers answers;
-    const char* sgr;       // the form of colour the frame changes to
-    unsigned grey;         // light grey exactly, in 24-bit colour
+    const char* sgr;  // the form of colour the frame changes to
+    unsigned grey;    // light grey exactly, in 24-bit colour
   } cases[] = {
       {"xterm", xterm, "\x1b[38;2;", 0xAAAAAA},
       {"a 256-colour terminal", colours256, "\x1b[38;5;", 0},
@@ -88,9 +91,8 @@ TEST(TerminalColours, AnAnsweringTerminalGetsTheBetterModeInOneRepaint) {
     PtyHandle driver = start_driver(c.answers);
     ASSERT_TRUE(driver);
     PtyScreen& s = *driver;
-    ASSERT_TRUE(pty_wait_for(s, [&] {
-      return pty_output_log(s).find(c.sgr) != std::string::npos;
-    })) << "no frame in the better mode";
+    ASSERT_TRUE(pty_wait_for(s, [&] { return pty_output_log(s).find(c.sgr) != std::string::npos; }))
+        << "no frame in the better mode";
     if (c.grey != 0) {
       EXPECT_TRUE(shows(s, grey_column, grey_row, 0xFFFFFF, c.grey));
     }
@@ -173,7 +175,9 @@ TEST(TerminalColours, NothingLearnedKeepsEveryColourPairReadable) {
     std::vector<std::string> env;
   } cases[] = {
       {"silent", silent, {}},
-      {"VUREDE_COLOUR=16, VUREDE_PALETTE=keep", sixteen, {"VUREDE_COLOUR=16", "VUREDE_PALETTE=keep"}},
+      {"VUREDE_COLOUR=16, VUREDE_PALETTE=keep",
+       sixteen,
+       {"VUREDE_COLOUR=16", "VUREDE_PALETTE=keep"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
