@@ -277,13 +277,16 @@ class RealXterm : public ::testing::Test {
                                         << command << "\n"
                                         << "'" << answers << "' after.txt\n"
                                         << "touch done\n";
-    std::vector<std::string> changes = {"DISPLAY=" + display.name, "COLORTERM", "TERM",
-                                        "LANG=C.UTF-8", "LC_ALL", "HOME=" + directory.string(),
+    std::vector<std::string> changes = {"DISPLAY=" + display.name,
+                                        "COLORTERM",
+                                        "TERM",
+                                        "LANG=C.UTF-8",
+                                        "LC_ALL",
+                                        "HOME=" + directory.string(),
                                         "VUREDE_DRIVE_C=" + directory.string()};
     changes.insert(changes.end(), env.begin(), env.end());
-    terminal = spawn({"xterm", "-display", display.name, "-geometry", "80x25+0+0", "-b", "0",
-                      "-fn", "fixed", "-u8", "+sb", "-e", "/bin/sh",
-                      (directory / "run.sh").string()},
+    terminal = spawn({"xterm", "-display", display.name, "-geometry", "80x25+0+0", "-b", "0", "-fn",
+                      "fixed", "-u8", "+sb", "-e", "/bin/sh", (directory / "run.sh").string()},
                      changes);
     // Keys go to the window under the pointer (no window manager).
     for (int i = 0; i < 50 && !fs::exists(directory / "before.txt"); ++i)
