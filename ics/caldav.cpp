@@ -82,8 +82,8 @@ bool split_url(const std::string& url, std::string& scheme, std::string& authori
   scheme = url.substr(0, colon);
   for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const size_t slash = url.find('/', colon + 3);
-  authority = url.substr(colon + 3, slash == std::string::npos ? std::string::npos
-                                                               : slash - colon - 3);
+  authority =
+      url.substr(colon + 3, slash == std::string::npos ? std::string::npos : slash - colon - 3);
   path = slash == std::string::npos ? "/" : url.substr(slash);
   return true;
 }
@@ -218,8 +218,7 @@ void check_common(const Answer& answer) {
   if (s == 403) fail("Zugriff verweigert (HTTP 403)");
   if (s >= 300 && s < 400) {
     fail("der Server leitet um (HTTP " + std::to_string(s) + ")" +
-         (answer.location.empty() ? "" : " nach " + answer.location) +
-         "; bitte diese URL angeben");
+         (answer.location.empty() ? "" : " nach " + answer.location) + "; bitte diese URL angeben");
   }
   if (s >= 500) fail("der Server meldet einen Fehler (HTTP " + std::to_string(s) + ")");
 }
@@ -338,8 +337,7 @@ Multistatus parse_multistatus(const std::string& body) {
   XML_SetUserData(parser, &state);
   XML_SetElementHandler(parser, start_element, end_element);
   XML_SetCharacterDataHandler(parser, character_data);
-  const bool ok = XML_Parse(parser, body.data(), static_cast<int>(body.size()), 1) ==
-                  XML_STATUS_OK;
+  const bool ok = XML_Parse(parser, body.data(), static_cast<int>(body.size()), 1) == XML_STATUS_OK;
   std::string problem;
   if (!ok) {
     problem = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + ", Zeile " +
@@ -354,9 +352,9 @@ Multistatus parse_multistatus(const std::string& body) {
 }
 
 Answer multistatus_request(const char* method, const std::string& body, const char* depth) {
-  Answer answer = request(method, collection_path, body,
-                          {"Content-Type: application/xml; charset=utf-8",
-                           std::string("Depth: ") + depth});
+  Answer answer =
+      request(method, collection_path, body,
+              {"Content-Type: application/xml; charset=utf-8", std::string("Depth: ") + depth});
   return answer;
 }
 
@@ -375,8 +373,9 @@ bool caldav_canonical_url(const std::string& url, std::string& canonical, std::s
     return false;
   }
   if (authority.find('@') != std::string::npos) {
-    problem = "die URL enthält Anmeldedaten; Benutzer und Passwort gehören nach ~/.netrc "
-              "oder zu --benutzer und --passwort-datei";
+    problem =
+        "die URL enthält Anmeldedaten; Benutzer und Passwort gehören nach ~/.netrc "
+        "oder zu --benutzer und --passwort-datei";
     return false;
   }
   if (path.find_first_of("?#") != std::string::npos) {
@@ -402,8 +401,9 @@ void caldav_open(const CaldavConfig& config) {
   std::string scheme, authority, path;
   split_url(canonical, scheme, authority, path);
   if (scheme == "http" && !loopback_host(host_of(authority)) && !config.allow_plain_http) {
-    fail("unverschlüsseltes HTTP nur zu diesem Rechner (127.0.0.1, localhost); für einen "
-         "anderen Server https:// nehmen oder --http-erlauben angeben");
+    fail(
+        "unverschlüsseltes HTTP nur zu diesem Rechner (127.0.0.1, localhost); für einen "
+        "anderen Server https:// nehmen oder --http-erlauben angeben");
   }
   settings = config;
   origin = scheme + "://" + authority;
@@ -451,12 +451,12 @@ std::string caldav_auth_used() { return auth_taken; }
 int caldav_requests() { return request_count; }
 
 CaldavCollection caldav_check_collection() {
-  const Answer answer = multistatus_request(
-      "PROPFIND",
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-      "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:resourcetype/><d:sync-token/>"
-      "<d:supported-report-set/></d:prop></d:propfind>",
-      "0");
+  const Answer answer =
+      multistatus_request("PROPFIND",
+                          "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                          "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:resourcetype/><d:sync-token/>"
+                          "<d:supported-report-set/></d:prop></d:propfind>",
+                          "0");
   check_common(answer);
   if (answer.status == 404) fail("die Sammlung gibt es auf dem Server nicht (HTTP 404)");
   if (answer.status != 207) {

@@ -12,10 +12,10 @@ struct CaldavFailure {
 };
 
 struct CaldavConfig {
-  std::string url;       // the collection, as the user gave it
-  std::string user;      // "" to take ~/.netrc
-  std::string password;  // with user
-  std::string ca_file;   // "" for the system's certificates
+  std::string url;                // the collection, as the user gave it
+  std::string user;               // "" to take ~/.netrc
+  std::string password;           // with user
+  std::string ca_file;            // "" for the system's certificates
   bool allow_plain_http = false;  // plain HTTP to another host than this machine
   std::string auth;               // "basic" or "digest" when known, "" to let the server say
   long timeout_seconds = 30;      // a server that sends nothing for this long is gone

@@ -183,7 +183,8 @@ SyncPlan sync_plan(const std::vector<AppointmentRecord>& records, const SyncStat
   std::vector<int> record_pair(static_cast<size_t>(n), -1);
   std::multimap<std::string, int> free_exact;  // exact texts -> unbound dated record, book order
   for (int i = 0; i < n; ++i) {
-    if (dated[static_cast<size_t>(i)]) free_exact.emplace(exact_key(records[static_cast<size_t>(i)]), i);
+    if (dated[static_cast<size_t>(i)])
+      free_exact.emplace(exact_key(records[static_cast<size_t>(i)]), i);
   }
   auto take_exact = [&](const AppointmentRecord& texts) {
     auto it = free_exact.find(exact_key(texts));
@@ -249,7 +250,8 @@ SyncPlan sync_plan(const std::vector<AppointmentRecord>& records, const SyncStat
   {
     std::multimap<std::string, int> free_items;
     for (int i = 0; i < n; ++i) {
-      if (record_free[static_cast<size_t>(i)]) free_items.emplace(item_key(records[static_cast<size_t>(i)]), i);
+      if (record_free[static_cast<size_t>(i)])
+        free_items.emplace(item_key(records[static_cast<size_t>(i)]), i);
     }
     for (int e : new_events) {
       auto it = free_items.find(item_key(server[static_cast<size_t>(e)].record));
@@ -265,10 +267,10 @@ SyncPlan sync_plan(const std::vector<AppointmentRecord>& records, const SyncStat
   struct Fate {
     bool keep = true;
     AppointmentRecord record;
-    int pair_view = -1;      // the pair continued
-    bool create = false;     // a new event for it
+    int pair_view = -1;   // the pair continued
+    bool create = false;  // a new event for it
     std::string href, etag, uid;
-    bool has_copy = false;   // the server's version after it (a conflict)
+    bool has_copy = false;  // the server's version after it (a conflict)
     AppointmentRecord copy;
     int copy_view = -1;
   };
@@ -306,7 +308,8 @@ SyncPlan sync_plan(const std::vector<AppointmentRecord>& records, const SyncStat
         break;
       case ServerSide::same:
         if (book_changed) {
-          ServerOp op{ServerOpKind::update, view.href, view.etag, last.texts, fate.record, -1, view.uid};
+          ServerOp op{ServerOpKind::update, view.href, view.etag, last.texts,
+                      fate.record,          -1,        view.uid};
           fate.href = view.href;
           fate.etag = view.etag;
           fate.uid = view.uid;
@@ -356,8 +359,13 @@ SyncPlan sync_plan(const std::vector<AppointmentRecord>& records, const SyncStat
     if (view.record >= 0) continue;
     switch (view.side) {
       case ServerSide::same:
-        requests.push_back({ServerOpKind::remove, view.href, view.etag,
-                            state.pairs[static_cast<size_t>(p)].texts, {}, -1, view.uid});
+        requests.push_back({ServerOpKind::remove,
+                            view.href,
+                            view.etag,
+                            state.pairs[static_cast<size_t>(p)].texts,
+                            {},
+                            -1,
+                            view.uid});
         ++server_deletions;
         ++plan.server_removed;
         break;
@@ -470,7 +478,6 @@ SyncPlan sync_plan(const std::vector<AppointmentRecord>& records, const SyncStat
   }
   plan.server_items += static_cast<int>(new_events.size());
   plan.too_many_book_deletions = book_deletions > 0 && 2 * book_deletions > plan.book_items;
-  plan.too_many_server_deletions =
-      server_deletions > 0 && 2 * server_deletions > plan.server_items;
+  plan.too_many_server_deletions = server_deletions > 0 && 2 * server_deletions > plan.server_items;
   return plan;
 }

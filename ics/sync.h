@@ -23,8 +23,8 @@ struct ServerItem {
 enum class ServerOpKind { create, update, remove };
 struct ServerOp {
   ServerOpKind kind;
-  std::string href;  // update, remove: the event; create: empty (the caller names it)
-  std::string etag;  // the condition: If-Match for update and remove
+  std::string href;          // update, remove: the event; create: empty (the caller names it)
+  std::string etag;          // the condition: If-Match for update and remove
   AppointmentRecord before;  // update, remove: the texts the server's event holds now
   AppointmentRecord record;  // create, update: what it is to hold
   int pair = -1;             // the entry of SyncPlan::pairs that the answer completes
@@ -39,9 +39,9 @@ struct SyncPlan {
   // What happened, for the report.
   int book_added = 0, book_updated = 0, book_removed = 0;
   int server_added = 0, server_updated = 0, server_removed = 0;
-  int untouched = 0;  // events the book cannot hold, left on the server
-  int no_date = 0;    // records that are no date, left in the book only
-  int no_room = 0;    // server events for which the book had no room
+  int untouched = 0;                   // events the book cannot hold, left on the server
+  int no_date = 0;                     // records that are no date, left in the book only
+  int no_room = 0;                     // server events for which the book had no room
   std::vector<std::string> conflicts;  // UTF-8, one line each
   // The deletion guard: more than half of a side's items would go.
   bool too_many_book_deletions = false;

@@ -238,8 +238,8 @@ Applied apply_requests(const SyncPlan& plan, const std::string& collection, int 
       if (op.kind == ServerOpKind::create) {
         const std::string uid = random_uid();
         const std::string href = href_for(collection, uid);
-        status = caldav_put(href, ics_event_calendar(op.record, uid, first_year, stamp), "", true,
-                            etag);
+        status =
+            caldav_put(href, ics_event_calendar(op.record, uid, first_year, stamp), "", true, etag);
         if (status == 412) {
           applied.interrupted = true;
           break;
@@ -323,8 +323,9 @@ void save_book(const std::vector<AppointmentRecord>& records, const std::string&
     // The book's save asks before it replaces a file that another program changed since it was
     // loaded; without a terminal that question has no answer.
     file_close_all();
-    throw Failure{"die Datendatei wurde während des Abgleichs von einem anderen Programm "
-                  "geändert; bitte noch einmal abgleichen"};
+    throw Failure{
+        "die Datendatei wurde während des Abgleichs von einem anderen Programm "
+        "geändert; bitte noch einmal abgleichen"};
   } catch (const RunError& error) {
     file_close_all();
     throw Failure{"die Datendatei lässt sich nicht speichern (Fehler " +
@@ -453,7 +454,8 @@ int run(const Options& options) {
     if (!write_sync_state(state_path, next, problem)) throw Failure{problem};
     if (!applied.failure.empty()) {
       // The state says how far the requests went, so that the next sync goes on from there.
-      throw Failure{applied.failure + "; der Abgleich ist unvollständig, der nächste setzt ihn "
+      throw Failure{applied.failure +
+                    "; der Abgleich ist unvollständig, der nächste setzt ihn "
                     "fort"};
     }
     state = next;
@@ -476,8 +478,8 @@ int run(const Options& options) {
   say("Abgleich fertig: im Buch " + std::to_string(total.book_added) + " neu, " +
       std::to_string(total.book_updated) + " geändert, " + std::to_string(total.book_removed) +
       " gelöscht; auf dem Server " + std::to_string(total.server_added) + " neu, " +
-      std::to_string(total.server_updated) + " geändert, " +
-      std::to_string(total.server_removed) + " gelöscht");
+      std::to_string(total.server_updated) + " geändert, " + std::to_string(total.server_removed) +
+      " gelöscht");
   if (total.untouched > 0) {
     say(std::to_string(total.untouched) +
         " Termine mit Uhrzeit, Jahr oder anderer Wiederholung als jährlich kann das Buch nicht "
@@ -511,8 +513,10 @@ int sync_command(const std::vector<std::string>& args) {
     } else if (arg == "--loeschen-erlauben") {
       options.allow_deletions = true;
     } else if (arg == "--passwort") {
-      return usage("das Passwort nie auf der Befehlszeile (jeder sähe es mit ps): ~/.netrc, "
-                   "--passwort-datei oder " + std::string(password_variable));
+      return usage(
+          "das Passwort nie auf der Befehlszeile (jeder sähe es mit ps): ~/.netrc, "
+          "--passwort-datei oder " +
+          std::string(password_variable));
     } else if (!arg.empty() && arg[0] != '-' && options.data_file.empty()) {
       options.data_file = arg;
     } else if (!arg.empty() && arg[0] != '-' && options.url.empty()) {

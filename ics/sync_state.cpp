@@ -74,7 +74,8 @@ std::vector<std::string> split_tabs(const std::string& line) {
   size_t start = 0;
   for (;;) {
     const size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    fields.push_back(
+        line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
     if (tab == std::string::npos) return fields;
     start = tab + 1;
   }
@@ -98,8 +99,7 @@ std::string sync_state_path(const std::string& data_file) {
 
 std::string format_sync_state(const SyncState& state) {
   std::string out = std::string(magic) + "\r\n";
-  const std::string url = "url", token = "token", auth = "auth", pair = "paar",
-                    foreign = "fremd";
+  const std::string url = "url", token = "token", auth = "auth", pair = "paar", foreign = "fremd";
   add_fields(out, {&url, &state.url});
   add_fields(out, {&token, &state.token});
   add_fields(out, {&auth, &state.auth});
