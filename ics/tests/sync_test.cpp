@@ -16,7 +16,8 @@ AppointmentRecord rec(const std::string& day, const std::string& month, const st
   return {day, month, e1, e2, "", "", mark};
 }
 
-SyncPair pair(const std::string& href, const AppointmentRecord& texts, const std::string& etag = "e1") {
+SyncPair pair(const std::string& href, const AppointmentRecord& texts,
+              const std::string& etag = "e1") {
   return {href, etag, href + "-uid", texts, false};
 }
 
@@ -215,10 +216,9 @@ TEST(SyncPlan, FollowsTheRules) {
 TEST(SyncPlan, TheStateAfterPairsEveryRecordInBookOrder) {
   SyncState state;
   state.pairs = {pair("/c/a.ics", anna), pair("/c/c.ics", carl)};
-  const SyncPlan plan =
-      sync_plan({dora, anna, carl}, state,
-                {event("/c/a.ics", rec("06", "12", "Anna")), same("/c/c.ics"),
-                 event("/c/renamed-b.ics", bert, "e5", "b-uid")});
+  const SyncPlan plan = sync_plan({dora, anna, carl}, state,
+                                  {event("/c/a.ics", rec("06", "12", "Anna")), same("/c/c.ics"),
+                                   event("/c/renamed-b.ics", bert, "e5", "b-uid")});
   ASSERT_EQ(plan.pairs.size(), 4u);
   EXPECT_EQ(plan.pairs[0].href, "");  // dora: the create request names it
   EXPECT_EQ(plan.server_ops.at(0).pair, 0);
@@ -279,9 +279,9 @@ TEST(SyncState, ReadsBackWhatItWritesAndRefusesDamage) {
   state.url = "https://example.org/anna@x/kal%20der/";
   state.token = "http://radicale.org/ns/sync/1";
   state.auth = "digest";
-  state.pairs = {{"/a b/\xC3\xA4.ics", "\"e\\1\"", "u1", rec("05", "12", "Tab\there", "x\\y", "#"),
-                  false},
-                 {"/t.ics", "\"e2\"", "u2", {}, true}};
+  state.pairs = {
+      {"/a b/\xC3\xA4.ics", "\"e\\1\"", "u1", rec("05", "12", "Tab\there", "x\\y", "#"), false},
+      {"/t.ics", "\"e2\"", "u2", {}, true}};
   const std::string bytes = format_sync_state(state);
   SyncState read;
   ASSERT_TRUE(parse_sync_state(bytes, read));
