@@ -245,6 +245,13 @@ SyncPlan sync_plan(const std::vector<AppointmentRecord>& records, const SyncStat
     }
     new_events.push_back(static_cast<int>(i));
   }
+  // New events join the book in the order of the year, after the records it has.
+  std::stable_sort(new_events.begin(), new_events.end(), [&](int a, int b) {
+    int day_a = 0, month_a = 0, day_b = 0, month_b = 0;
+    ics_record_date(server[static_cast<size_t>(a)].record, day_a, month_a);
+    ics_record_date(server[static_cast<size_t>(b)].record, day_b, month_b);
+    return month_a != month_b ? month_a < month_b : day_a < day_b;
+  });
   std::vector<int> record_event(static_cast<size_t>(n), -1);
   std::vector<bool> event_paired(server.size(), false);
   {

@@ -363,7 +363,7 @@ int run(const Options& options) {
   std::string url = options.url.empty() ? state.url : options.url;
   if (url.empty()) return usage("sync braucht beim ersten Mal die URL der Kalendersammlung");
   std::string canonical, problem;
-  if (!caldav_canonical_url(url, canonical, problem)) return usage(problem);
+  if (!caldav_canonical_url(url, canonical, problem)) throw Failure{problem};
   if (!state.url.empty() && state.url != canonical) {
     message("andere Sammlung als beim letzten Abgleich; dieser Abgleich gilt als erster");
     state = SyncState{};

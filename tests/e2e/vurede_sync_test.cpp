@@ -250,15 +250,17 @@ struct Proxy {
     }
     const Fault fault = decide ? decide(number, head) : Fault::none;
     if (fault == Fault::refuse_503) {
-      write_all(client, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
-                        "Connection: close\r\n\r\n");
+      write_all(client,
+                "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
+                "Connection: close\r\n\r\n");
       return;
     }
     if (fault == Fault::garbage) {
       const std::string body = "<?xml version=\"1.0\"?><multistatus xmlns=\"DAV:\"><response>";
-      write_all(client, "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n"
-                        "Content-Length: " + std::to_string(body.size()) +
-                        "\r\nConnection: close\r\n\r\n" + body);
+      write_all(client,
+                "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n"
+                "Content-Length: " +
+                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
       return;
     }
     if (fault == Fault::silence) {
@@ -292,8 +294,8 @@ std::string record_bytes(const std::string& spec) {
     start = bar + 1;
   }
   parts.resize(4);
-  return cp437("\"" + parts[0].substr(0, 2) + "\",\"" + parts[0].substr(3, 2) + "\",\"" +
-               parts[1] + "\",\"" + parts[2] + "\",\"\",\"\"\r\n\"" + parts[3] + "\"\r\n");
+  return cp437("\"" + parts[0].substr(0, 2) + "\",\"" + parts[0].substr(3, 2) + "\",\"" + parts[1] +
+               "\",\"" + parts[2] + "\",\"\",\"\"\r\n\"" + parts[3] + "\"\r\n");
 }
 
 std::string book_bytes(const std::vector<std::string>& records) {
@@ -304,14 +306,17 @@ std::string book_bytes(const std::vector<std::string>& records) {
 
 std::string ics_event(const std::string& uid, const std::string& start, const std::string& summary,
                       const std::string& description = "", bool yearly = true) {
-  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Zweiter Client//DE\r\n"
-                     "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART" +
-                     (start.size() == 8 ? ";VALUE=DATE:" : ":") + start + "\r\n";
+  std::string text =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Zweiter Client//DE\r\n"
+      "BEGIN:VEVENT\r\nUID:" +
+      uid + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART" + (start.size() == 8 ? ";VALUE=DATE:" : ":") +
+      start + "\r\n";
   if (yearly) text += "RRULE:FREQ=YEARLY\r\n";
   text += "SUMMARY:" + summary + "\r\n";
   if (!description.empty()) text += "DESCRIPTION:" + description + "\r\n";
-  text += "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Erinnerung\r\nTRIGGER:-P1D\r\n"
-          "END:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  text +=
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Erinnerung\r\nTRIGGER:-P1D\r\n"
+      "END:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
   return text;
 }
 
@@ -343,7 +348,8 @@ class SyncTest : public ::testing::Test {
   fs::path directory;
   Radicale radicale;
   Proxy proxy;
-  std::string collection = "/anna/kalender/";
+  std::string collection = "/anna/kalender/";  // as the second client asks for it
+  std::string folder = "anna/kalender";        // where Radicale stores it
 
   void SetUp() override {
     char pattern[] = "/tmp/vurede-sync-XXXXXX";
@@ -373,8 +379,8 @@ class SyncTest : public ::testing::Test {
     static std::atomic<int> bodies{0};
     const fs::path body_file = directory / (".body" + std::to_string(++bodies));
     write_file(body_file, body);
-    std::vector<std::string> argv = {"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
-                                     "-u", "anna:geheim", "-X", method};
+    std::vector<std::string> argv = {"curl",         "-s", "-o",          "/dev/null", "-w",
+                                     "%{http_code}", "-u", "anna:geheim", "-X",        method};
     for (const std::string& header : headers) {
       argv.push_back("-H");
       argv.push_back(header);
@@ -408,9 +414,7 @@ class SyncTest : public ::testing::Test {
   // its year ("1205", "0110T100000"), the summary and the description.
   std::vector<std::string> server_events() {
     std::vector<std::string> lines;
-    const fs::path folder = radicale.root / "storage" / "collection-root" /
-                            fs::path(collection.substr(1, collection.size() - 2));
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    for (const auto& entry : fs::directory_iterator(stored())) {
       if (entry.path().extension() != ".ics") continue;
       const std::string text = read_file(entry.path());
       const std::string start = property(text, "DTSTART");
@@ -423,11 +427,11 @@ class SyncTest : public ::testing::Test {
     return lines;
   }
 
+  fs::path stored() { return radicale.root / "storage" / "collection-root" / folder; }
+
   // The stored file of the event whose summary is `summary`.
   fs::path event_file(const std::string& summary) {
-    const fs::path folder = radicale.root / "storage" / "collection-root" /
-                            fs::path(collection.substr(1, collection.size() - 2));
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    for (const auto& entry : fs::directory_iterator(stored())) {
       if (entry.path().extension() == ".ics" &&
           property(read_file(entry.path()), "SUMMARY") == summary) {
         return entry.path();
@@ -442,13 +446,20 @@ class SyncTest : public ::testing::Test {
   }
 
   Outcome sync(const std::vector<std::string>& extra = {}, bool with_url = true) {
+    return sync_to(with_url ? url() : "", extra);
+  }
+
+  Outcome sync_to(const std::string& address, const std::vector<std::string>& extra = {},
+                  const std::vector<std::string>& more_env = {}) {
     std::vector<std::string> argv = {pty_built_program("programs/vurede-ics"), "sync",
                                      "termine.dat"};
-    if (with_url) argv.push_back(url());
+    if (!address.empty()) argv.push_back(address);
     argv.push_back("--benutzer");
     argv.push_back("anna");
     argv.insert(argv.end(), extra.begin(), extra.end());
-    return run(argv, env(), directory);
+    std::vector<std::string> variables = env();
+    variables.insert(variables.end(), more_env.begin(), more_env.end());
+    return run(argv, variables, directory);
   }
 
   fs::path data_file() { return directory / "termine.dat"; }
@@ -494,7 +505,8 @@ TEST_F(SyncRules, EachRuleAsAStep) {
 
   const Step steps[] = {
       {"1 first sync: the union, the same item paired, what the book cannot hold counted",
-       [](SyncTest&) {}, 0,
+       [](SyncTest&) {},
+       0,
        {"24.12|Heiligabend", "01.01|Neujahr", "05.12|Anna Geburtstag|Tel 0123"},
        {"0101 Neujahr", "0110T100000 Besprechung", "0301 Einmalig", "1205 Anna Geburtstag/Tel 0123",
         "1224 Heiligabend"},
@@ -504,7 +516,8 @@ TEST_F(SyncRules, EachRuleAsAStep) {
          auto& self = static_cast<SyncRules&>(t);
          neujahr_file = self.file_of("Neujahr");
          neujahr_uid = property(read_file(neujahr_file), "UID");
-         self.write_book({"01.01|Neujahr|Sekt kalt", "05.12|Anna Geburtstag|Tel 0123", "14.02|Dora"});
+         self.write_book(
+             {"01.01|Neujahr|Sekt kalt", "05.12|Anna Geburtstag|Tel 0123", "14.02|Dora"});
        },
        0,
        {"01.01|Neujahr|Sekt kalt", "05.12|Anna Geburtstag|Tel 0123", "14.02|Dora"},
@@ -539,7 +552,9 @@ TEST_F(SyncRules, EachRuleAsAStep) {
         "1205 Anna Geburtstag/Tel 0777", "1205 Anna Geburtstag/Tel 0999"},
        "Konflikt"},
       {"6 an emptied book stops the sync before anything changes",
-       [](SyncTest& t) { static_cast<SyncRules&>(t).write_book({}); }, 2, {},
+       [](SyncTest& t) { static_cast<SyncRules&>(t).write_book({}); },
+       2,
+       {},
        {"0110T100000 Besprechung", "0214 Dora", "0301 Einmalig", "0707 Emil",
         "1205 Anna Geburtstag/Tel 0777", "1205 Anna Geburtstag/Tel 0999"},
        "--loeschen-erlauben"},
@@ -588,6 +603,208 @@ TEST_F(SyncRules, EachRuleAsAStep) {
     EXPECT_EQ(joined(server_events()), joined(step.server)) << step.name;
     EXPECT_NE((outcome.out + outcome.err).find(step.output), std::string::npos)
         << step.name << "\n[" << outcome.out << "][" << outcome.err << "]";
+  }
+}
+
+TEST_F(SyncTest, UrlsAndHrefsWithAtBlanksUmlautsAndARenamingServer) {
+  collection = "/anna/Kalender%20von%20anna%40example.com%20%C3%A4%C3%B6/";
+  folder = "anna/Kalender von anna@example.com \u00e4\u00f6";
+  make_calendar(collection);
+  put_event("Geb%C3%BCrtstag%20Anna%40home.ics",
+            ics_event("anna-1", "19801205", "Anna Geburtstag", "Tel 0123"));
+  write_file(data_file(), book_bytes({"24.12|Heiligabend"}));
+  // The URL as a user types it: "@", blanks and umlauts unencoded.
+  const std::string typed = "http://127.0.0.1:" + std::to_string(proxy.port) +
+                            "/anna/Kalender von anna@example.com \u00e4\u00f6/";
+  Outcome outcome = sync_to(typed);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(read_file(data_file()),
+            book_bytes({"24.12|Heiligabend", "05.12|Anna Geburtstag|Tel 0123"}));
+  EXPECT_EQ(joined(server_events()), joined({"1205 Anna Geburtstag/Tel 0123", "1224 Heiligabend"}));
+
+  // An edit reaches the event under its encoded href; the URL now comes from the state.
+  write_file(data_file(), book_bytes({"24.12|Heiligabend", "05.12|Anna Geburtstag|Tel 0456"}));
+  outcome = sync_to("");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(property(read_file(stored() / "Geb\u00fcrtstag Anna@home.ics"), "DESCRIPTION"),
+            "Tel 0456");
+
+  // The server (or a client) moves the event to another name, UID and all: found again, neither
+  // deleted nor doubled, and the next edit goes to the new name.
+  const std::string text = read_file(stored() / "Geb\u00fcrtstag Anna@home.ics");
+  ASSERT_EQ(client("DELETE", collection + "Geb%C3%BCrtstag%20Anna%40home.ics"), 200);
+  put_event("umbenannt%20%C3%BC.ics", text);
+  outcome = sync_to("");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(read_file(data_file()),
+            book_bytes({"24.12|Heiligabend", "05.12|Anna Geburtstag|Tel 0456"}));
+  EXPECT_EQ(joined(server_events()), joined({"1205 Anna Geburtstag/Tel 0456", "1224 Heiligabend"}));
+  write_file(data_file(), book_bytes({"24.12|Heiligabend", "05.12|Anna Geburtstag|Tel 0789"}));
+  outcome = sync_to("");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(property(read_file(stored() / "umbenannt \u00fc.ics"), "DESCRIPTION"), "Tel 0789");
+  EXPECT_EQ(joined(server_events()), joined({"1205 Anna Geburtstag/Tel 0789", "1224 Heiligabend"}));
+}
+
+TEST_F(SyncTest, EachFailureIsOneGermanLineAndChangesNothing) {
+  make_calendar(collection);
+  put_event("anna.ics", ics_event("anna-1", "19801205", "Anna Geburtstag"));
+  const std::string book = book_bytes({"24.12|Heiligabend"});
+  const std::string port = std::to_string(proxy.port);
+  struct Case {
+    const char* name;
+    std::string url;
+    std::vector<std::string> env;
+    Fault first_answer;
+    std::string says;
+  } cases[] = {
+      {"wrong password",
+       url(),
+       {"VUREDE_PASSWORT=falsch"},
+       Fault::none,
+       "Anmeldung abgelehnt (HTTP 401)"},
+      {"not a calendar",
+       "http://127.0.0.1:" + port + "/anna/",
+       {},
+       Fault::none,
+       "keine Kalendersammlung"},
+      {"no such collection",
+       "http://127.0.0.1:" + port + "/anna/nichts/",
+       {},
+       Fault::none,
+       "gibt es auf dem Server nicht"},
+      {"unreachable",
+       "http://127.0.0.1:" + std::to_string(free_port()) + "/anna/kalender/",
+       {},
+       Fault::none,
+       "nicht erreichbar"},
+      {"TLS to a server without it",
+       "https://127.0.0.1:" + std::to_string(radicale.port) + "/anna/kalender/",
+       {},
+       Fault::none,
+       "TLS-Fehler"},
+      {"malformed answer", url(), {}, Fault::garbage, "unverständliche Antwort"},
+      {"server failure", url(), {}, Fault::refuse_503, "HTTP 503"},
+      {"answer cut off", url(), {}, Fault::cut_answer, ""},
+      {"plain HTTP to another host",
+       "http://192.0.2.1/anna/kalender/",
+       {},
+       Fault::none,
+       "unverschlüsseltes HTTP nur zu diesem Rechner"},
+      {"credentials in the URL",
+       "http://anna:geheim@127.0.0.1:" + port + "/anna/kalender/",
+       {},
+       Fault::none,
+       "Anmeldedaten"},
+  };
+  for (const Case& c : cases) {
+    write_file(data_file(), book);
+    const Fault fault = c.first_answer;
+    proxy.decide = [fault](int number, const std::string&) {
+      return number == 1 ? fault : Fault::none;
+    };
+    proxy.requests.clear();
+    const Outcome outcome = sync_to(c.url, {}, c.env);
+    EXPECT_EQ(outcome.status, 2) << c.name;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1)
+        << c.name << ": " << outcome.err;
+    EXPECT_NE(outcome.err.find(c.says), std::string::npos) << c.name << ": " << outcome.err;
+    EXPECT_EQ(read_file(data_file()), book) << c.name;
+    EXPECT_FALSE(fs::exists(directory / "termine.syn")) << c.name;
+    EXPECT_EQ(joined(server_events()), joined({"1205 Anna Geburtstag"})) << c.name;
+  }
+}
+
+// A book of `count` records, each its own item.
+std::vector<std::string> numbered_book(int count) {
+  std::vector<std::string> records;
+  for (int i = 0; i < count; ++i) {
+    char date[8];
+    std::snprintf(date, sizeof date, "%02d.%02d", i % 28 + 1, i % 12 + 1);
+    records.push_back(std::string(date) + "|Termin " + std::to_string(i) + "|Zeile zwei");
+  }
+  return records;
+}
+
+std::vector<std::string> events_of(const std::vector<std::string>& records) {
+  std::vector<std::string> lines;
+  for (const std::string& spec : records) {
+    const size_t bar = spec.find('|');
+    const std::string rest = spec.substr(bar + 1);
+    lines.push_back(spec.substr(3, 2) + spec.substr(0, 2) + " " + rest.substr(0, rest.find('|')) +
+                    "/" + rest.substr(rest.find('|') + 1));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_F(SyncTest, FaultsInTheMiddleAreMadeGoodByTheNextSync) {
+  make_calendar(collection);
+  // Half of the items on each side, so that the first sync reads and writes.
+  const std::vector<std::string> all = numbered_book(40);
+  const std::vector<std::string> mine(all.begin(), all.begin() + 20);
+  const std::vector<std::string> theirs(all.begin() + 20, all.end());
+  for (size_t i = 0; i < theirs.size(); ++i) {
+    const std::string& spec = theirs[i];
+    const std::string rest = spec.substr(spec.find('|') + 1);
+    put_event("t" + std::to_string(i) + ".ics",
+              ics_event("t-" + std::to_string(i), "2000" + spec.substr(3, 2) + spec.substr(0, 2),
+                        rest.substr(0, rest.find('|')), "Zeile zwei"));
+  }
+  write_file(data_file(), book_bytes(mine));
+  // The server's new events join the book in the order of the year.
+  std::vector<std::string> joining = theirs;
+  std::stable_sort(joining.begin(), joining.end(), [](const std::string& a, const std::string& b) {
+    return a.substr(3, 2) + a.substr(0, 2) < b.substr(3, 2) + b.substr(0, 2);
+  });
+  std::vector<std::string> union_book = mine;
+  union_book.insert(union_book.end(), joining.begin(), joining.end());
+  struct Case {
+    const char* name;
+    int request;
+    Fault fault;
+  } cases[] = {
+      {"503 in the middle of the requests", 8, Fault::refuse_503},
+      {"the listing's answer cut off in the middle", 1, Fault::cut_answer},
+      {"the server gone after two more requests", 3, Fault::silence},
+  };
+  for (const Case& c : cases) {
+    const int at = c.request;
+    const Fault fault = c.fault;
+    proxy.decide = [at, fault](int number, const std::string&) {
+      if (fault == Fault::silence) return number >= at ? Fault::refuse_503 : Fault::none;
+      return number == at ? fault : Fault::none;
+    };
+    proxy.requests.clear();
+    const Outcome broken = sync();
+    EXPECT_EQ(broken.status, 2) << c.name << "\n" << broken.out << broken.err;
+    proxy.decide = nullptr;
+  }
+  const Outcome outcome = sync();
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(read_file(data_file()), book_bytes(union_book));
+  EXPECT_EQ(joined(server_events()), joined(events_of(all)));
+}
+
+TEST_F(SyncTest, KilledAtAnyMomentTheNextSyncEndsInTheExactUnion) {
+  const std::vector<std::string> records = numbered_book(366);
+  const std::string book = book_bytes(records);
+  for (int delay : {150, 700, 2500}) {
+    // A fresh collection and no state: each round is a first sync.
+    client("DELETE", collection);
+    make_calendar(collection);
+    fs::remove(directory / "termine.syn");
+    write_file(data_file(), book);
+    const pid_t pid = spawn({pty_built_program("programs/vurede-ics"), "sync", "termine.dat", url(),
+                             "--benutzer", "anna"},
+                            env(), directory, directory / "killed.out", directory / "killed.err");
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    kill(pid, SIGKILL);
+    wait_status(pid);
+    const Outcome outcome = sync();
+    EXPECT_EQ(outcome.status, 0) << delay << " ms: " << outcome.err;
+    EXPECT_EQ(read_file(data_file()), book) << delay << " ms";
+    EXPECT_EQ(joined(server_events()), joined(events_of(records))) << delay << " ms";
   }
 }
 
