@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/host_files.h"
 
 namespace {
 
@@ -175,12 +176,10 @@ bool parse_sync_state(const std::string& bytes, SyncState& state) {
 
 SyncStateRead read_sync_state(const std::string& path, SyncState& state) {
   state = SyncState{};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return errno == ENOENT ? SyncStateRead::missing : SyncStateRead::damaged;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return SyncStateRead::damaged;
-  return parse_sync_state(bytes.str(), state) ? SyncStateRead::ok : SyncStateRead::damaged;
+  if (access(path.c_str(), F_OK) != 0 && errno == ENOENT) return SyncStateRead::missing;
+  std::string bytes, error;
+  if (!host_read_file(path, bytes, error)) return SyncStateRead::damaged;
+  return parse_sync_state(bytes, state) ? SyncStateRead::ok : SyncStateRead::damaged;
 }
 
 bool write_sync_state(const std::string& path, const SyncState& state, std::string& problem) {
@@ -191,17 +190,7 @@ bool write_sync_state(const std::string& path, const SyncState& state, std::stri
     problem = "kann " + temporary + " nicht anlegen: " + std::strerror(errno);
     return false;
   }
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  bool ok = host_write_all(fd, bytes);
   const int saved = errno;
   ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
