@@ -114,13 +114,25 @@ struct Radicale {
   int port = 0;
   fs::path root;
 
-  void start(const fs::path& directory) {
+  // With `tls`, the server answers HTTPS only, with a certificate of its own (cert.pem).
+  void start(const fs::path& directory, bool tls = false) {
     root = directory / "radicale";
     fs::create_directories(root / "storage");
     write_file(root / "users", "anna:geheim\n");
     port = free_port();
+    std::string server_tls;
+    if (tls) {
+      const std::string made =
+          "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+          "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+          (root / "key.pem").string() + "' -out '" + (root / "cert.pem").string() +
+          "' >/dev/null 2>&1";
+      ASSERT_EQ(std::system(made.c_str()), 0);
+      server_tls = "ssl = True\ncertificate = " + (root / "cert.pem").string() +
+                   "\nkey = " + (root / "key.pem").string() + "\n";
+    }
     write_file(root / "config",
-               "[server]\nhosts = 127.0.0.1:" + std::to_string(port) +
+               "[server]\n" + server_tls + "hosts = 127.0.0.1:" + std::to_string(port) +
                    "\n[auth]\ntype = htpasswd\nhtpasswd_filename = " + (root / "users").string() +
                    "\nhtpasswd_encryption = plain\n[storage]\nfilesystem_folder = " +
                    (root / "storage").string() + "\n[logging]\nlevel = warning\n");
@@ -152,6 +164,8 @@ struct Radicale {
     waitpid(group, nullptr, 0);
     group = -1;
   }
+
+  ~Radicale() { stop(); }
 };
 
 enum class Fault { none, refuse_503, cut_answer, garbage, silence };
@@ -713,6 +727,41 @@ TEST_F(SyncTest, EachFailureIsOneGermanLineAndChangesNothing) {
     EXPECT_FALSE(fs::exists(directory / "termine.syn")) << c.name;
     EXPECT_EQ(joined(server_events()), joined({"1205 Anna Geburtstag"})) << c.name;
   }
+}
+
+TEST(SyncTls, TheServersCertificateIsCheckedAndCaDateiTrustsItsOwn) {
+  char pattern[] = "/tmp/vurede-sync-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path directory = fs::canonical(pattern);
+  Radicale radicale;
+  radicale.start(directory, true);
+  const std::string url = "https://127.0.0.1:" + std::to_string(radicale.port) + "/anna/kalender/";
+  const std::vector<std::string> env = {"VUREDE_PASSWORT=geheim", "LANG=C.UTF-8",
+                                        "HOME=" + directory.string()};
+  const Outcome made =
+      run({"curl", "-s", "-k", "-o", "/dev/null", "-w", "%{http_code}", "-u", "anna:geheim", "-X",
+           "MKCOL", "-H", "Content-Type: application/xml", "--data",
+           "<?xml version=\"1.0\"?><D:mkcol xmlns:D=\"DAV:\" "
+           "xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:set><D:prop><D:resourcetype>"
+           "<D:collection/><C:calendar/></D:resourcetype></D:prop></D:set></D:mkcol>",
+           url},
+          {}, directory);
+  EXPECT_EQ(made.out, "201");
+  write_file(directory / "termine.dat", book_bytes({"24.12|Heiligabend"}));
+  const std::string ics = pty_built_program("programs/vurede-ics");
+  Outcome outcome = run({ics, "sync", "termine.dat", url, "--benutzer", "anna"}, env, directory);
+  EXPECT_EQ(outcome.status, 2) << outcome.err;
+  EXPECT_NE(outcome.err.find("TLS-Fehler"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("--ca-datei"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(fs::exists(directory / "termine.syn"));
+  outcome = run({ics, "sync", "termine.dat", url, "--benutzer", "anna", "--ca-datei",
+                 (radicale.root / "cert.pem").string()},
+                env, directory);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(fs::exists(directory / "termine.syn"));
+  radicale.stop();
+  std::error_code ignored;
+  fs::remove_all(directory, ignored);
 }
 
 // A book of `count` records, each its own item.
