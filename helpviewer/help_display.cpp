@@ -367,17 +367,18 @@ void set_help_window(int top, int height) {
   window_height = height;
 }
 
-void show_help(const std::string& file, const std::string& start_topic, bool key_line) {
+HelpFault show_help(const std::string& file, const std::string& start_topic, bool key_line) {
   // Closed on every way out, also when a test's script of keys runs dry.
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"),
                                                                &std::fclose);
-  if (!stream) return;
+  if (!stream) return help_file_fault(file);
   Display d;
   d.file.read = help_read_stdio;
   d.file.context = stream.get();
-  if (!help_open(d.file) || window_height < 8 || window_top < 1 ||
-      window_top + window_height - 1 > screen_rows) {
-    return;
+  const HelpFault fault = help_check(d.file);
+  if (fault != help_fault_none) return fault;
+  if (window_height < 8 || window_top < 1 || window_top + window_height - 1 > screen_rows) {
+    return help_fault_none;
   }
   d.width = d.file.page_width;
   d.visible = window_height - 7;
@@ -404,4 +405,5 @@ void show_help(const std::string& file, const std::string& start_topic, bool key
   }
   if (key_line) wt_close_window();
   wt_close_window();
+  return help_fault_none;
 }

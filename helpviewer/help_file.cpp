@@ -1,6 +1,7 @@
 // The help file's reader and writer over bytes. No state of its own.
 #include "helpviewer/help_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -60,13 +61,42 @@ size_t help_read_stdio(void* context, uint32_t offset, unsigned char* out, size_
   return std::fread(out, 1, count, stream);
 }
 
-bool help_open(HelpFile& file) {
+const char* help_fault_text(HelpFault fault) {
+  static const char* const texts[] = {
+      "ist in Ordnung",
+      "fehlt",
+      "ist nicht lesbar",
+      "ist beschädigt oder keine Hilfedatei",
+      "hat eine Seitenbreite, die nicht auf den Bildschirm passt",
+  };
+  return texts[fault <= help_fault_width ? fault : help_fault_damaged];
+}
+
+HelpFault help_check(HelpFile& file) {
   unsigned char header[help_header_size];
-  if (!read_exact(file, 0, header, sizeof header)) return false;
-  if (std::memcmp(header, help_signature.data(), help_signature.size()) != 0) return false;
+  if (!read_exact(file, 0, header, sizeof header)) return help_fault_damaged;
+  if (std::memcmp(header, help_signature.data(), help_signature.size()) != 0) {
+    return help_fault_damaged;
+  }
   file.page_width = header[47];
   file.highest_topic = static_cast<int>(little_endian(header + 48, 2));
-  return file.page_width >= help_min_width && file.page_width <= help_max_width;
+  if (file.page_width < help_min_width || file.page_width > help_max_width) return help_fault_width;
+  return help_fault_none;
+}
+
+bool help_open(HelpFile& file) { return help_check(file) == help_fault_none; }
+
+HelpFault help_file_fault(const std::string& path) {
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  if (stream == nullptr) return errno == ENOENT ? help_fault_missing : help_fault_unreadable;
+  HelpFile file;
+  file.read = help_read_stdio;
+  file.context = stream;
+  HelpFault fault = help_check(file);
+  // A directory opens, but reading it fails.
+  if (fault == help_fault_damaged && std::ferror(stream)) fault = help_fault_unreadable;
+  std::fclose(stream);
+  return fault;
 }
 
 bool help_next_entry(const HelpFile& file, HelpDirectoryWalk& walk, HelpEntry& entry) {
