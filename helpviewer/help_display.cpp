@@ -368,14 +368,13 @@ void set_help_window(int top, int height) {
 }
 
 HelpFault show_help(const std::string& file, const std::string& start_topic, bool key_line) {
+  HelpFault fault = help_fault_none;
   // Closed on every way out, also when a test's script of keys runs dry.
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"),
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(help_open_stream(file, fault),
                                                                &std::fclose);
-  if (!stream) return help_file_fault(file);
+  if (!stream) return fault;
   Display d;
-  d.file.read = help_read_stdio;
-  d.file.context = stream.get();
-  const HelpFault fault = help_check(d.file);
+  fault = help_check_stream(d.file, stream.get());
   if (fault != help_fault_none) return fault;
   if (window_height < 8 || window_top < 1 || window_top + window_height - 1 > screen_rows) {
     return help_fault_none;

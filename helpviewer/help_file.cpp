@@ -7,6 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/host_files.h"
+
 #include "toolkit/text.h"
 
 const std::string_view help_signature{"Hilfetexte fuer den Hilfebetrachter Ver 2.0\r\n\x07\x1a",
@@ -86,15 +91,32 @@ HelpFault help_check(HelpFile& file) {
 
 bool help_open(HelpFile& file) { return help_check(file) == help_fault_none; }
 
-HelpFault help_file_fault(const std::string& path) {
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return errno == ENOENT ? help_fault_missing : help_fault_unreadable;
-  HelpFile file;
+std::FILE* help_open_stream(const std::string& path, HelpFault& fault) {
+  fault = help_fault_none;
+  // A help file that is a pipe is no help file: it would hold the viewer in its open for ever.
+  const int fd = host_open_file(path, O_RDONLY);
+  std::FILE* stream = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (stream != nullptr) return stream;
+  fault = fd < 0 && errno == ENOENT ? help_fault_missing : help_fault_unreadable;
+  if (fd >= 0) close(fd);
+  return nullptr;
+}
+
+HelpFault help_check_stream(HelpFile& file, std::FILE* stream) {
   file.read = help_read_stdio;
   file.context = stream;
-  HelpFault fault = help_check(file);
+  const HelpFault fault = help_check(file);
   // A directory opens, but reading it fails.
-  if (fault == help_fault_damaged && std::ferror(stream)) fault = help_fault_unreadable;
+  if (fault == help_fault_damaged && std::ferror(stream)) return help_fault_unreadable;
+  return fault;
+}
+
+HelpFault help_file_fault(const std::string& path) {
+  HelpFault fault = help_fault_none;
+  std::FILE* stream = help_open_stream(path, fault);
+  if (stream == nullptr) return fault;
+  HelpFile file;
+  fault = help_check_stream(file, stream);
   std::fclose(stream);
   return fault;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,14 @@ HelpFault help_check(HelpFile& file);
 // help_check without the reason: false for a wrong signature, a short header or a page width
 // outside help_min_width to help_max_width.
 bool help_open(HelpFile& file);
+
+// Opens the help file at the host path `path` for reading; nullptr with help_fault_missing or
+// help_fault_unreadable (a pipe, a missing right) when it cannot.
+std::FILE* help_open_stream(const std::string& path, HelpFault& fault);
+
+// help_check over an open stream, which `file` is set to read; a stream that fails to read is
+// help_fault_unreadable.
+HelpFault help_check_stream(HelpFile& file, std::FILE* stream);
 
 // Whether the file at the host path `path` can be shown: opened and checked as the viewer does.
 HelpFault help_file_fault(const std::string& path);
