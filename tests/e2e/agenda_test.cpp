@@ -1,7 +1,8 @@
 // vurede --heute and --erinnern end to end: the agenda of a fixture book under a fixed clock on
 // a pipe and on a terminal, the settings' data file and country, the refusals; the reminder as
 // a real notification server (dunst under Xvfb) received it on a private session bus, watched
-// with dbus-monitor, and the reminder printed when there is no bus or no server.
+// with dbus-monitor, and the reminder printed when there is no bus, no server or one that never
+// answers.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -431,6 +432,21 @@ TEST_F(ReminderTest, PrintedWhenThereIsNoBusOrNoServer) {
   // A bus without a notification server (and without activation of one).
   start_bus();
   printed = remind("2026-12-30 08:00:00");
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(
+      printed.err,
+      "vurede: kein Benachrichtigungsdienst auf dem Sitzungsbus; die Erinnerung steht hier\n");
+  EXPECT_EQ(printed.out, reminder);
+
+  // A server that takes the name and never answers: the reminder is printed after the few
+  // seconds the program waits, not after the bus's own 25.
+  if (!have_program("dbus-test-tool")) GTEST_SKIP() << "needs dbus-tests (tools/debian-packages)";
+  spawn({"dbus-test-tool", "black-hole", "--name=org.freedesktop.Notifications"},
+        {"DBUS_SESSION_BUS_ADDRESS=" + bus_address}, directory / "black-hole.log");
+  ASSERT_TRUE(wait_until([&] { return name_owned("org.freedesktop.Notifications"); }));
+  const auto asked = std::chrono::steady_clock::now();
+  printed = remind("2026-12-30 08:00:00");
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
   EXPECT_EQ(printed.status, 0);
   EXPECT_EQ(
       printed.err,
