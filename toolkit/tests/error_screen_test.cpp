@@ -22,7 +22,8 @@ TEST(ErrorTable, TelephoneLineOnlyWithAConfiguredNumber) {
       {3, "", false, " Programmfehler ! "},
       {61, "", true, " Ihr Datenträger ist voll ! "},
       {57, "", true, " Angegebene Datei wurde nicht gefunden bzw. Drucker nicht eingeschaltet ! "},
-      {57, "", false, " Fehler läßt sich nicht näher definieren !   Bitte Telefon / Fax benutzen ! "},
+      {57, "", false,
+       " Fehler läßt sich nicht näher definieren !   Bitte Telefon / Fax benutzen ! "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(error_table_description(c.number, cp437(c.phone), c.device_rows),
