@@ -748,6 +748,15 @@ bool term_wait_child(pid_t pid, int timeout_ms, int& status, bool hang_up_child)
   return ended;
 }
 
+void term_wait_writable(int fd) {
+  for (;;) {
+    struct pollfd fds[2] = {{fd, POLLOUT, 0}, {active ? wake_pipe[0] : -1, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+    if ((fds[1].revents & POLLIN) != 0) serve_signals();
+    if (fds[0].revents != 0) return;
+  }
+}
+
 bool term_size_fits() { return size_fits; }
 
 TermCharset term_input_charset() { return options.charset; }
@@ -764,4 +773,26 @@ long long term_now_ms() {
   struct timespec now {};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::string term_plain_text(const std::string& text) {
+  static const TermCharset charset = locale_charset();
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (const char c : text) {
+    // ASCII stands for itself in every set; the table is for the rest.
+    if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) {
+      out += c;
+    } else {
+      out += term_glyph(static_cast<unsigned char>(c), charset);
+    }
+  }
+  return out;
+}
+
+bool term_plain_emphasis() {
+  const char* no_color = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) == 1 && (no_color == nullptr || no_color[0] == '\0') &&
+         term != nullptr && term[0] != '\0' && std::string_view(term) != "dumb";
 }

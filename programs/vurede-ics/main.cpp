@@ -77,13 +77,7 @@ int usage_error(const std::string& text) {
 std::string in_quotes(const std::string& utf8) { return "\u201E" + utf8 + "\u201C"; }
 
 // A run-time error of the book or the drives, with the program's German description.
-std::string run_error_text(int number) {
-  std::string description = utf8_from_cp437(error_description(number));
-  const size_t first = description.find_first_not_of(' ');
-  const size_t last = description.find_last_not_of(' ');
-  description = first == std::string::npos ? "" : description.substr(first, last - first + 1);
-  return "Fehler " + std::to_string(number) + " (" + description + ")";
-}
+std::string error_text(int number) { return utf8_from_cp437(run_error_text(number)); }
 
 // Drive C: becomes the directory of `host_file` for this run, so that the book's DOS paths
 // reach it.
@@ -156,7 +150,7 @@ std::string damage_text(const DataFileRead& read) {
     return record + " hat ein Feld von mehr als " + std::to_string(item_limit) +
            " Zeichen (keine Datendatei oder beschädigt)";
   }
-  return record + ": " + run_error_text(read.error);
+  return record + ": " + error_text(read.error);
 }
 
 int export_book(const std::vector<std::string>& args) {
@@ -331,7 +325,7 @@ int import_calendar(const std::vector<std::string>& args) {
     save_data_file();
   } catch (const RunError& error) {
     file_close_all();
-    message(output + ": " + run_error_text(error.number) + "; nichts geschrieben");
+    message(output + ": " + error_text(error.number) + "; nichts geschrieben");
     return status_nothing_written;
   }
 
