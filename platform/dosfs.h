@@ -24,6 +24,8 @@ std::string dosfs_from_start_directory(const std::string& host_path);
 
 // Current drive, 0 for A.
 int dosfs_current_drive();
+// The name of drive `drive` (0 for A) with its colon, "A:" to "E:"; "" for no drive.
+std::string dosfs_drive_name(int drive);
 // Whether drive `drive` (0 for A) is present.
 bool dosfs_drive_present(int drive);
 // Makes `drive` current; an absent drive is run-time error 71.

@@ -215,6 +215,13 @@ TEST_F(DosfsTest, UnreadableDirectoryIsRefused) {
   chmod((c_root / "Secret").c_str(), 0700);
 }
 
+TEST(DriveName, AToEOnly) {
+  EXPECT_EQ(dosfs_drive_name(0), "A:");
+  EXPECT_EQ(dosfs_drive_name(4), "E:");
+  EXPECT_EQ(dosfs_drive_name(5), "");
+  EXPECT_EQ(dosfs_drive_name(-1), "");
+}
+
 TEST(RunErrorFromErrno, HostErrorsMapToErrorNumbers) {
   const struct {
     int error;
