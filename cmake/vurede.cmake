@@ -3,8 +3,8 @@
 # Layers, one direction only (a folder uses only what lies below it):
 #   programs/  ->  shell/  ->  the subsystems  ->  toolkit/  ->  platform/
 # The subsystems are book/, calendar/, printing/, settings/, helpviewer/, hwinfo/, installer/.
-# Among them, only the pairs in the allowed list of tools/check-layers may include one another
-# (today calendar -> book, calendar -> printing, printing -> book, printing -> settings).
+# Among them, only the pairs in the allowed list of tools/check-layers may include one another;
+# that list names each pair with its reason.
 #
 # A folder's library names exactly the libraries it includes from, none more, none less:
 #   vurede_library(vurede_printing DEPENDS vurede_book vurede_settings vurede_toolkit vurede_platform)

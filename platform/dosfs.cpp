@@ -454,24 +454,6 @@ void dosfs_delete(const std::string& dos_path) {
   if (unlink(t.host_path.c_str()) != 0) raise_errno(errno);
 }
 
-void dosfs_rename(const std::string& from, const std::string& to) {
-  const DosPath a = parse(from);
-  const DosPath b = parse(to);
-  if (a.drive != b.drive) raise_run_error(error_rename_across_disks);
-  const FileTarget source = file_target(from);
-  if (!source.exists) raise_run_error(error_file_not_found);
-  const FileTarget target = file_target(to);
-  if (target.exists) raise_run_error(error_file_exists);
-  // link + unlink refuses an existing target even when another program creates it meanwhile;
-  // directories and file systems without hard links take the plain rename.
-  if (!source.entry.directory && link(source.host_path.c_str(), target.host_path.c_str()) == 0) {
-    if (unlink(source.host_path.c_str()) != 0) raise_errno(errno);
-    return;
-  }
-  if (errno == EEXIST) raise_run_error(error_file_exists);
-  if (rename(source.host_path.c_str(), target.host_path.c_str()) != 0) raise_errno(errno);
-}
-
 bool dosfs_exists(const std::string& dos_path) {
   try {
     return file_target(dos_path).exists;
