@@ -33,21 +33,22 @@ struct NationalSet {
 };
 
 const NationalSet escp_national_sets[] = {
-    {0, {U'#', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},      // USA
-    {1, {U'#', U'$', U'à', U'°', U'ç', U'§', U'^', U'`', U'é', U'ù', U'è', U'¨'}},       // France
-    {2, {U'#', U'$', U'§', U'Ä', U'Ö', U'Ü', U'^', U'`', U'ä', U'ö', U'ü', U'ß'}},       // Germany
-    {3, {U'£', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},      // UK
-    {4, {U'#', U'$', U'@', U'Æ', U'Ø', U'Å', U'^', U'`', U'æ', U'ø', U'å', U'~'}},       // Denmark I
-    {5, {U'#', U'¤', U'É', U'Ä', U'Ö', U'Å', U'Ü', U'é', U'ä', U'ö', U'å', U'ü'}},       // Sweden
-    {6, {U'#', U'$', U'@', U'°', U'\\', U'é', U'^', U'ù', U'à', U'ò', U'è', U'ì'}},      // Italy
-    {7, {U'₧', U'$', U'@', U'¡', U'Ñ', U'¿', U'^', U'`', U'¨', U'ñ', U'}', U'~'}},       // Spain I
-    {8, {U'#', U'$', U'@', U'[', U'¥', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},       // Japan
-    {9, {U'#', U'¤', U'É', U'Æ', U'Ø', U'Å', U'Ü', U'é', U'æ', U'ø', U'å', U'ü'}},       // Norway
-    {10, {U'#', U'$', U'É', U'Æ', U'Ø', U'Å', U'Ü', U'é', U'æ', U'ø', U'å', U'ü'}},      // Denmark II
-    {11, {U'#', U'$', U'á', U'¡', U'Ñ', U'¿', U'é', U'`', U'í', U'ñ', U'ó', U'ú'}},      // Spain II
-    {12, {U'#', U'$', U'á', U'¡', U'Ñ', U'¿', U'é', U'ü', U'í', U'ñ', U'ó', U'ú'}},      // Latin America
-    {13, {U'#', U'$', U'@', U'[', U'₩', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},      // Korea
-    {64, {U'#', U'$', U'§', U'°', U'\'', U'"', U'¶', U'`', U'©', U'®', U'†', U'™'}},     // Legal
+    {0, {U'#', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},  // USA
+    {1, {U'#', U'$', U'à', U'°', U'ç', U'§', U'^', U'`', U'é', U'ù', U'è', U'¨'}},   // France
+    {2, {U'#', U'$', U'§', U'Ä', U'Ö', U'Ü', U'^', U'`', U'ä', U'ö', U'ü', U'ß'}},   // Germany
+    {3, {U'£', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},  // UK
+    {4, {U'#', U'$', U'@', U'Æ', U'Ø', U'Å', U'^', U'`', U'æ', U'ø', U'å', U'~'}},   // Denmark I
+    {5, {U'#', U'¤', U'É', U'Ä', U'Ö', U'Å', U'Ü', U'é', U'ä', U'ö', U'å', U'ü'}},   // Sweden
+    {6, {U'#', U'$', U'@', U'°', U'\\', U'é', U'^', U'ù', U'à', U'ò', U'è', U'ì'}},  // Italy
+    {7, {U'₧', U'$', U'@', U'¡', U'Ñ', U'¿', U'^', U'`', U'¨', U'ñ', U'}', U'~'}},   // Spain I
+    {8, {U'#', U'$', U'@', U'[', U'¥', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},   // Japan
+    {9, {U'#', U'¤', U'É', U'Æ', U'Ø', U'Å', U'Ü', U'é', U'æ', U'ø', U'å', U'ü'}},   // Norway
+    {10, {U'#', U'$', U'É', U'Æ', U'Ø', U'Å', U'Ü', U'é', U'æ', U'ø', U'å', U'ü'}},  // Denmark II
+    {11, {U'#', U'$', U'á', U'¡', U'Ñ', U'¿', U'é', U'`', U'í', U'ñ', U'ó', U'ú'}},  // Spain II
+    {12,
+     {U'#', U'$', U'á', U'¡', U'Ñ', U'¿', U'é', U'ü', U'í', U'ñ', U'ó', U'ú'}},  // Latin America
+    {13, {U'#', U'$', U'@', U'[', U'₩', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},   // Korea
+    {64, {U'#', U'$', U'§', U'°', U'\'', U'"', U'¶', U'`', U'©', U'®', U'†', U'™'}},  // Legal
 };
 
 // The ISO 646 symbol sets of PCL that the laser set-up names: the same twelve positions.
@@ -57,12 +58,12 @@ struct IsoSet {
 };
 
 const IsoSet pcl_iso_sets[] = {
-    {"0U", {U'#', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},   // ASCII
-    {"1E", {U'£', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'‾'}},   // ISO 4 UK
-    {"1F", {U'£', U'$', U'à', U'°', U'ç', U'§', U'^', U'µ', U'é', U'ù', U'è', U'¨'}},    // ISO 69
-    {"1G", {U'#', U'$', U'§', U'Ä', U'Ö', U'Ü', U'^', U'`', U'ä', U'ö', U'ü', U'ß'}},    // ISO 21
-    {"0I", {U'£', U'$', U'§', U'°', U'ç', U'é', U'^', U'ù', U'à', U'ò', U'è', U'ì'}},    // ISO 15
-    {"2S", {U'£', U'$', U'§', U'¡', U'Ñ', U'¿', U'^', U'`', U'°', U'ñ', U'ç', U'~'}},    // ISO 17
+    {"0U", {U'#', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},  // ASCII
+    {"1E", {U'£', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'‾'}},  // ISO 4 UK
+    {"1F", {U'£', U'$', U'à', U'°', U'ç', U'§', U'^', U'µ', U'é', U'ù', U'è', U'¨'}},   // ISO 69
+    {"1G", {U'#', U'$', U'§', U'Ä', U'Ö', U'Ü', U'^', U'`', U'ä', U'ö', U'ü', U'ß'}},   // ISO 21
+    {"0I", {U'£', U'$', U'§', U'°', U'ç', U'é', U'^', U'ù', U'à', U'ò', U'è', U'ì'}},   // ISO 15
+    {"2S", {U'£', U'$', U'§', U'¡', U'Ñ', U'¿', U'^', U'`', U'°', U'ñ', U'ç', U'~'}},   // ISO 17
 };
 
 // The character of `byte` (32 to 126) in a national set given as its twelve replacements.
@@ -150,18 +151,69 @@ void fit_to_sheets(PrintedDocument& document) {
 // with a fixed count (Epson's ESC/P reference); -1 for the ones with their own rule below.
 int escp_parameter_count(unsigned char command) {
   switch (command) {
-    case '@': case '0': case '1': case '2': case '4': case '5': case '6': case '7': case '8':
-    case '9': case '<': case '=': case '>': case '#': case 'E': case 'F': case 'G': case 'H':
-    case 'M': case 'P': case 'g': case 'O': case 'T': case 15: case 14:
+    case '@':
+    case '0':
+    case '1':
+    case '2':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+    case '<':
+    case '=':
+    case '>':
+    case '#':
+    case 'E':
+    case 'F':
+    case 'G':
+    case 'H':
+    case 'M':
+    case 'P':
+    case 'g':
+    case 'O':
+    case 'T':
+    case 15:
+    case 14:
       return 0;
-    case '!': case '%': case '-': case '3': case 'A': case 'J': case 'N': case 'Q': case 'R':
-    case 'S': case 'U': case 'W': case 'a': case 'k': case 'l': case 'p': case 'q': case 'r':
-    case 's': case 't': case 'w': case 'x': case 'I': case 'i': case 'j': case '/': case '+':
+    case '!':
+    case '%':
+    case '-':
+    case '3':
+    case 'A':
+    case 'J':
+    case 'N':
+    case 'Q':
+    case 'R':
+    case 'S':
+    case 'U':
+    case 'W':
+    case 'a':
+    case 'k':
+    case 'l':
+    case 'p':
+    case 'q':
+    case 'r':
+    case 's':
+    case 't':
+    case 'w':
+    case 'x':
+    case 'I':
+    case 'i':
+    case 'j':
+    case '/':
+    case '+':
     case 25:
       return 1;
-    case '$': case '\\': case 'c': case 'f': case 'e':
+    case '$':
+    case '\\':
+    case 'c':
+    case 'f':
+    case 'e':
       return 2;
-    case 'X': case ':':
+    case 'X':
+    case ':':
       return 3;
     default:
       return -1;
@@ -170,7 +222,7 @@ int escp_parameter_count(unsigned char command) {
 
 struct EscpState {
   int national = 0;
-  bool graphics_table = true;  // ESC "t" 1: the PC character set (code page 437)
+  bool graphics_table = true;    // ESC "t" 1: the PC character set (code page 437)
   bool upper_printable = false;  // ESC "6": the codes 128 to 159 are characters
   double cpi = 10;               // 10, 12 or 15 characters per inch
   bool condensed = false;
@@ -538,8 +590,8 @@ void interpret_pcl(std::string_view bytes, Sheets& sheets) {
   auto print = [&](char32_t code) {
     if (code != U' ') {
       // A fixed-pitch font's size follows its pitch: 12 point at 10 characters per inch.
-      sheets.put(left() + x, s.top_margin + y + 0.75 * s.vmi, s.hmi, 120.0 / s.pitch, code,
-                 s.bold, s.italic);
+      sheets.put(left() + x, s.top_margin + y + 0.75 * s.vmi, s.hmi, 120.0 / s.pitch, code, s.bold,
+                 s.italic);
     }
     x += s.hmi;
   };
@@ -615,8 +667,8 @@ void interpret_pcl(std::string_view bytes, Sheets& sheets) {
     if (at(i) >= 0x60 && at(i) <= 0x7E) group = at(i++);
     for (;;) {
       std::string value;
-      while (i < n && ((at(i) >= '0' && at(i) <= '9') || at(i) == '+' || at(i) == '-' ||
-                       at(i) == '.')) {
+      while (i < n &&
+             ((at(i) >= '0' && at(i) <= '9') || at(i) == '+' || at(i) == '-' || at(i) == '.')) {
         value += static_cast<char>(at(i++));
       }
       if (i >= n) break;

@@ -175,8 +175,8 @@ double measure_advance(cairo_t* cr, Face& face) {
 
 // A run of characters drawn with one scaled font: same line, cell width, size and style.
 bool same_run(const PrintedCharacter& a, const PrintedCharacter& b) {
-  return a.baseline == b.baseline && a.width == b.width && a.size == b.size &&
-         a.bold == b.bold && a.italic == b.italic;
+  return a.baseline == b.baseline && a.width == b.width && a.size == b.size && a.bold == b.bold &&
+         a.italic == b.italic;
 }
 
 }  // namespace
@@ -194,10 +194,10 @@ PrinterPdf printer_pdf(const PrintedDocument& document, const char* font_family)
     return result;
   }
   result.font = regular->family;
-  const double first_width = document.pages.empty() ? paper_width(PaperSize::a4)
-                                                    : document.pages.front().width;
-  const double first_height = document.pages.empty() ? paper_height(PaperSize::a4)
-                                                     : document.pages.front().height;
+  const double first_width =
+      document.pages.empty() ? paper_width(PaperSize::a4) : document.pages.front().width;
+  const double first_height =
+      document.pages.empty() ? paper_height(PaperSize::a4) : document.pages.front().height;
   cairo_surface_t* surface =
       f.pdf_surface_create_for_stream(append_to_string, &result.pdf, first_width, first_height);
   f.pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Zeitplanordnerei");
@@ -265,8 +265,7 @@ PrinterPdf printer_pdf(const PrintedDocument& document, const char* font_family)
 std::string printer_pdf_warning(const PrinterPdf& result) {
   if (result.missing.empty()) return {};
   std::string text = "Die Schrift " + result.font + " hat " +
-                     (result.missing.size() == 1 ? "dieses Zeichen" : "diese Zeichen") +
-                     " nicht:";
+                     (result.missing.size() == 1 ? "dieses Zeichen" : "diese Zeichen") + " nicht:";
   for (char32_t code : result.missing) {
     char number[16];
     std::snprintf(number, sizeof number, " U+%04X ", static_cast<unsigned>(code));

@@ -17,8 +17,8 @@ struct PrinterPdf {
   bool ok = false;
   std::string error;  // why not, when not ok
   std::string pdf;
-  std::string font;                // the family fontconfig found for the one asked for
-  std::vector<char32_t> missing;   // the characters that font lacks, each once, in order
+  std::string font;               // the family fontconfig found for the one asked for
+  std::vector<char32_t> missing;  // the characters that font lacks, each once, in order
 };
 
 // Draws `document` as PDF, one PDF page per page, every character in the cell the printer gave

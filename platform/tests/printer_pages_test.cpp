@@ -28,8 +28,8 @@ TEST(PrinterPages, CharacterSets) {
     std::string bytes;
     std::u32string text;
   } cases[] = {
-      {"needle, German set replaces its twelve positions", needle_reset + E + "R\x02" + "@[\\]{|}~#",
-       U"§ÄÖÜäöüß#"},
+      {"needle, German set replaces its twelve positions",
+       needle_reset + E + "R\x02" + "@[\\]{|}~#", U"§ÄÖÜäöüß#"},
       {"needle, USA set", needle_reset + E + "R" + std::string(1, '\0') + "@[{", U"@[{"},
       {"needle, French set", needle_reset + E + "R\x01" + "@{", U"àé"},
       {"needle, an unknown set number keeps USA", needle_reset + E + "R\x63" + "@", U"@"},
@@ -42,8 +42,7 @@ TEST(PrinterPages, CharacterSets) {
        U"[ä═"},
       {"laser, ISO 21 German alone", laser_reset + E + "(1G" + "[|~", U"Äöß"},
       {"laser, ISO 15 Italian", laser_reset + E + "(0I" + "#{", U"£à"},
-      {"laser, a 7-bit set prints no upper half", laser_reset + E + "(1E" + "#\x84" + "a",
-       U"£a"},
+      {"laser, a 7-bit set prints no upper half", laser_reset + E + "(1E" + "#\x84" + "a", U"£a"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(printed(printer_pages(c.bytes, PaperSize::a4)), c.text) << c.what;
@@ -69,8 +68,7 @@ TEST(PrinterPages, PitchMarginsAndLines) {
       {"needle, left margin of five columns", needle_reset + E + "l\x05" + "a", PaperSize::a4, 45,
        33, 7.2, 12},
       {"needle, second line", needle_reset + "\r\na", PaperSize::a4, 9, 45, 7.2, 12},
-      {"needle, condensed pica", needle_reset + "\x0f" + "a", PaperSize::a4, 9, 33, 72 / 17.14,
-       12},
+      {"needle, condensed pica", needle_reset + "\x0f" + "a", PaperSize::a4, 9, 33, 72 / 17.14, 12},
       {"needle, condensed off", needle_reset + "\x0f\x12" + "a", PaperSize::a4, 9, 33, 7.2, 12},
       {"needle, elite", needle_reset + E + "M" + "a", PaperSize::a4, 9, 33, 6, 12},
       {"needle, condensed elite", needle_reset + E + "M\x0f" + "a", PaperSize::a4, 9, 33, 3.6, 12},
@@ -79,8 +77,8 @@ TEST(PrinterPages, PitchMarginsAndLines) {
        12},
       {"needle, line spacing 1/8 inch", needle_reset + E + "0" + "\r\na", PaperSize::a4, 9, 42, 7.2,
        12},
-      {"needle, line spacing n/180", needle_reset + E + "3\x3c" + "\r\na", PaperSize::a4, 9, 24 + 24 + 9,
-       7.2, 12},
+      {"needle, line spacing n/180", needle_reset + E + "3\x3c" + "\r\na", PaperSize::a4, 9,
+       24 + 24 + 9, 7.2, 12},
       {"needle, blanks advance", needle_reset + "  a", PaperSize::a4, 23.4, 33, 7.2, 12},
       {"needle, tab every eight columns", needle_reset + "\ta", PaperSize::a4, 9 + 57.6, 33, 7.2,
        12},
@@ -88,8 +86,8 @@ TEST(PrinterPages, PitchMarginsAndLines) {
       // inch, the base line 3/4 of the line spacing below.
       {"laser, A4", laser_reset + "a", PaperSize::a4, 71 * 72 / 300.0, 45, 7.2, 12},
       {"laser, letter", laser_reset + "a", PaperSize::letter, 18, 45, 7.2, 12},
-      {"laser, margin of five columns", laser_reset + E + "&l26A" + E + "&a5L" + "a",
-       PaperSize::a4, 71 * 72 / 300.0 + 36, 45, 7.2, 12},
+      {"laser, margin of five columns", laser_reset + E + "&l26A" + E + "&a5L" + "a", PaperSize::a4,
+       71 * 72 / 300.0 + 36, 45, 7.2, 12},
       {"laser, condensed 20 pitch", laser_reset + E + "(s0P" + E + "(s20H" + E + "(s0B" + "a",
        PaperSize::a4, 71 * 72 / 300.0, 45, 3.6, 6},
       {"laser, combined sequence", laser_reset + E + "(s0p20h0B" + "a", PaperSize::a4,
@@ -115,9 +113,8 @@ TEST(PrinterPages, PitchMarginsAndLines) {
 }
 
 TEST(PrinterPages, Styles) {
-  const PrintedDocument laser =
-      printer_pages(laser_reset + E + "(s3B" + "a" + E + "(s0B" + "b" + E + "(s1S" + "c",
-                    PaperSize::a4);
+  const PrintedDocument laser = printer_pages(
+      laser_reset + E + "(s3B" + "a" + E + "(s0B" + "b" + E + "(s1S" + "c", PaperSize::a4);
   ASSERT_EQ(laser.pages.at(0).characters.size(), 3u);
   EXPECT_TRUE(laser.pages[0].characters[0].bold);
   EXPECT_FALSE(laser.pages[0].characters[1].bold);
@@ -150,14 +147,15 @@ TEST(PrinterPages, PageEnds) {
        needle_reset + E + "C\x3c" + fifty_lines + std::string(12, 'y') + "\r\n" +
            "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n",
        PaperSize::a4, 1},
-      {"needle, 100 lines fill a sheet and go on on the next", needle_reset + fifty_lines + fifty_lines,
-       PaperSize::a4, 2},
+      {"needle, 100 lines fill a sheet and go on on the next",
+       needle_reset + fifty_lines + fifty_lines, PaperSize::a4, 2},
       {"laser, page ejects", laser_reset + "a" + E + "&l0H" + "b" + E + "&l0H", PaperSize::a4, 2},
-      {"laser, no page without marks", laser_reset + E + "&l0H" + E + "&l0H" + "a",
-       PaperSize::a4, 1},
+      {"laser, no page without marks", laser_reset + E + "&l0H" + E + "&l0H" + "a", PaperSize::a4,
+       1},
       {"laser, form feed", laser_reset + "a\x0c" + "b", PaperSize::a4, 2},
       // 64 lines of text on A4, 60 on letter: the 65th line begins a new page.
-      {"laser, text length of A4", laser_reset + fifty_lines + std::string("y\r\n", 3) +
+      {"laser, text length of A4",
+       laser_reset + fifty_lines + std::string("y\r\n", 3) +
            [] {
              std::string s;
              for (int i = 0; i < 14; ++i) s += "z\r\n";
@@ -183,14 +181,13 @@ TEST(PrinterPages, UnknownSequencesArePassedOverAndCounted) {
     std::string bytes;
     int skipped;
   } cases[] = {
-      {"needle, known sequences", needle_reset + E + "R\x02" + E + "x\x01" + E + "k" +
-                                      std::string(1, '\0') + E + "t\x01" + E + "6" + E + "C\x3c" +
-                                      E + "l\x05",
+      {"needle, known sequences",
+       needle_reset + E + "R\x02" + E + "x\x01" + E + "k" + std::string(1, '\0') + E + "t\x01" + E +
+           "6" + E + "C\x3c" + E + "l\x05",
        0},
       {"needle, one parameter byte", needle_reset + E + "U\x01", 1},
-      {"needle, bit image with its columns", needle_reset + E + "*" + std::string("\x00\x03\x00", 3) +
-                                                  "ABC",
-       1},
+      {"needle, bit image with its columns",
+       needle_reset + E + "*" + std::string("\x00\x03\x00", 3) + "ABC", 1},
       {"needle, 24-dot bit image, three bytes a column",
        needle_reset + E + "*" + std::string("\x27\x02\x00", 3) + "ABCDEF", 1},
       {"needle, ESC K and its columns", needle_reset + E + "K" + std::string("\x02\x00", 2) + "AB",
