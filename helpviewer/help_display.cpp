@@ -8,8 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "helpviewer/help_file.h"
 #include "platform/cp437.h"
+#include "platform/host_files.h"
 #include "platform/screen.h"
 #include "platform/window_tools.h"
 #include "toolkit/keyboard.h"
@@ -369,9 +373,14 @@ void set_help_window(int top, int height) {
 
 void show_help(const std::string& file, const std::string& start_topic, bool key_line) {
   // Closed on every way out, also when a test's script of keys runs dry.
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"),
+  // A help file that is a pipe is no help file: it would hold the viewer in its open for ever.
+  const int fd = host_open_file(file, O_RDONLY);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(fd >= 0 ? fdopen(fd, "rb") : nullptr,
                                                                &std::fclose);
-  if (!stream) return;
+  if (!stream) {
+    if (fd >= 0) close(fd);
+    return;
+  }
   Display d;
   d.file.read = help_read_stdio;
   d.file.context = stream.get();

@@ -40,6 +40,8 @@ int current = 2;
 // Where the process stood when an empty drive was made current: with no directory on that drive
 // to follow, the working directory stays there.
 std::string standing_while_absent;
+// The working directory found by dosfs_init, before the program moves anywhere.
+std::string start_directory;
 
 struct HostEntry {
   std::string host;
@@ -311,9 +313,11 @@ void dosfs_init() {
     drives[d].root = absolute_host(value);
   }
   current = 2;
+  start_directory.clear();
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd) == nullptr) return;
   standing_while_absent = cwd;
+  start_directory = cwd;
   const std::string here = absolute_host(cwd);
   const int best = drive_holding(here);
   if (best < 0) {
@@ -324,6 +328,11 @@ void dosfs_init() {
   }
   current = best;
   drives[best].cwd = parts_of_host(drives[best].root, here.substr(drives[best].root.size()));
+}
+
+std::string dosfs_from_start_directory(const std::string& host_path) {
+  if (host_path.empty() || host_path[0] == '/' || start_directory.empty()) return host_path;
+  return start_directory + (start_directory.back() == '/' ? "" : "/") + host_path;
 }
 
 std::string dosfs_dos_directory(const std::string& host_dir) {

@@ -17,6 +17,11 @@
 // the environment.
 void dosfs_init();
 
+// A relative host path (a printer destination from the environment) taken against the working
+// directory that dosfs_init found, since the program's own directory changes follow the DOS
+// drives; an absolute path unchanged.
+std::string dosfs_from_start_directory(const std::string& host_path);
+
 // Current drive, 0 for A.
 int dosfs_current_drive();
 // Whether drive `drive` (0 for A) is present.

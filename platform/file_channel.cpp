@@ -141,6 +141,12 @@ void write_all(const char* data, size_t size) {
     const ssize_t n = write(channel.fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // A printer destination is written without blocking: a pipe or device that takes nothing
+      // now is waited for with the signals served.
+      if (errno == EAGAIN && channel.printer != 0) {
+        term_wait_writable(channel.fd);
+        continue;
+      }
       error = errno;
       break;
     }
@@ -312,8 +318,11 @@ int printer_number(const std::string& port) {
   raise_run_error(error_device_unavailable);
 }
 
+// Opened without blocking: a named pipe that nobody reads is a printer that is not switched on
+// (ENXIO), and must not hold the program in its open for ever; writes then wait with the signals
+// served (write_all).
 void open_printer_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) raise_run_error(error_device_io);
   channel.mode = Mode::append;
   channel.fd = fd;
@@ -322,6 +331,9 @@ void open_printer_file(const std::string& path) {
 // The command runs through the shell with the bytes on its standard input and nothing on its
 // output. The command comes from the user's own environment, as a printer set-up does.
 void open_printer_command(const std::string& command) {
+  // No command at all ("|" alone) cannot start: the shell would take it as nothing to do and the
+  // printout would vanish.
+  if (command.find_first_not_of(" \t") == std::string::npos) raise_run_error(error_device_io);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) raise_run_error(error_device_io);
   posix_spawn_file_actions_t actions;
@@ -350,6 +362,9 @@ void open_printer_command(const std::string& command) {
     close(fds[1]);
     raise_run_error(error_device_io);
   }
+  // Only the program's end of the pipe: a command that stops reading is waited for with the
+  // signals served.
+  fcntl(fds[1], F_SETFL, O_NONBLOCK);
   channel.mode = Mode::pipe;
   channel.fd = fds[1];
   channel.child = pid;
@@ -368,7 +383,9 @@ void file_open_printer(const std::string& port) {
   const bool text = destination.rfind("text:", 0) == 0 || destination.rfind("text|", 0) == 0;
   if (text) destination.erase(0, destination[4] == ':' ? 5 : 4);
   if (destination.empty() || destination[0] != '|') {
-    open_printer_file(destination);
+    // A relative destination (the default lpt1.prn too) means the directory the program was
+    // started in, not the one the DOS drives have moved it to since.
+    open_printer_file(dosfs_from_start_directory(destination));
   } else {
     open_printer_command(destination.substr(1));
   }
@@ -384,9 +401,11 @@ void file_finish_printer() {
   if (channel.mode == Mode::append) {
     flush_output();
     // Terminals, pipes and printer devices cannot be forced to a disk, and need not be.
-    if (fsync(channel.fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
-      raise_errno(errno);
-    }
+    const int error = fsync(channel.fd) != 0 ? errno : 0;
+    // Closed at the end of every printout: a file the user has moved away or deleted since must
+    // not take the next printout, which creates the destination anew.
+    close_quietly();
+    if (error != 0 && error != EINVAL && error != EROFS && error != ENOTSUP) raise_errno(error);
     return;
   }
   if (channel.mode != Mode::pipe) return;

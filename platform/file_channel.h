@@ -51,18 +51,20 @@ void file_write_bytes(const std::string& bytes);
 
 // Opens a printer port (LPT1:, LPT2:, LPT3: or PRN, any case, colon optional) as file number 1;
 // its destination is VUREDE_LPTn (a file or device path to append to, or "|command"), by default
-// lpt1.prn ... in the working directory. Another name is error 68, a destination that cannot be
-// opened 57, a command that ends while bytes are still written 25. Bytes go out unchanged, but
-// for "text:FILE" and "text|command", which receive the printout as UTF-8 text.
+// lpt1.prn ... in the directory the program was started in (a relative path means that
+// directory too). Another name is error 68, a destination that cannot be opened (a named pipe
+// nobody reads, an empty command) 57, a command that ends while bytes are still written 25. Bytes
+// go out unchanged, but for "text:FILE" and "text|command", which receive the printout as UTF-8
+// text.
 void file_open_printer(const std::string& port);
 // Whether file number 1 is open on printer `port`; a name that is none is error 68 while a
 // printer is open.
 bool file_printer_open(const std::string& port);
 
 // The end of a printout on the printer channel: a file destination is forced to its disk (a
-// device that cannot be forced is left as it is), and a command is given the end of its input
-// and waited for, since only then does it print (lp) or fail; as at every close, the wait lasts
-// three seconds at most, and a command still running then is left to finish on its own. A fault
-// is its run-time error: the file's own, 25 for a command that failed or died, 57 for one that
-// could not be started; the channel is closed after a command.
+// device that cannot be forced is left as it is) and closed, and a command is given the end of its
+// input and waited for, since only then does it print (lp) or fail; as at every close, the wait
+// lasts three seconds at most, and a command still running then is left to finish on its own. A
+// fault is its run-time error: the file's own, 25 for a command that failed or died, 57 for one
+// that could not be started; the channel is closed in every case.
 void file_finish_printer();

@@ -40,6 +40,19 @@ bool host_write_all(int fd, const std::string& bytes) {
   return true;
 }
 
+int host_open_file(const std::string& host_path, int flags, unsigned mode) {
+  const int fd = open(host_path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
+      fcntl(fd, F_SETFL, flags & O_APPEND) != 0) {
+    close(fd);
+    errno = ENXIO;
+    return -1;
+  }
+  return fd;
+}
+
 bool host_read_file(const std::string& host_path, std::string& bytes, std::string& error) {
   bytes.clear();
   const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);

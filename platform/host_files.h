@@ -13,6 +13,12 @@ bool host_read_file(const std::string& host_path, std::string& bytes, std::strin
 // false (errno says why) when the system takes no more.
 bool host_write_all(int fd, const std::string& bytes);
 
+// open(2) with `flags` (O_CLOEXEC added) that never waits on the way: a named pipe or a socket
+// is refused with ENXIO, since nothing says when its other end would come (a help file or a
+// sound file that is a pipe must not freeze the program in its open or its reads). -1 with
+// errno when it cannot be opened.
+int host_open_file(const std::string& host_path, int flags, unsigned mode = 0666);
+
 // The host path of this program's own executable.
 std::string host_own_executable();
 

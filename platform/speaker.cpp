@@ -15,9 +15,11 @@
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/host_files.h"
 #include "platform/music.h"
 #include "platform/terminal.h"
 
@@ -49,8 +51,14 @@ std::string wav_destination() {
 // Appends the samples to the WAV file, which the first string of the run creates anew.
 bool wav_append(const std::string& path, const std::vector<int16_t>& samples) {
   bool fresh = path != wav_path;
-  FILE* file = std::fopen(path.c_str(), fresh ? "wb" : "r+b");
-  if (file == nullptr) return false;
+  // A pipe cannot take a WAV file, whose header is written again at the end, and would hold the
+  // program in its open while nobody reads it.
+  const int fd = host_open_file(path, fresh ? O_WRONLY | O_CREAT | O_TRUNC : O_RDWR);
+  FILE* file = fd >= 0 ? fdopen(fd, fresh ? "wb" : "r+b") : nullptr;
+  if (file == nullptr) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
   size_t count = fresh ? 0 : wav_sample_count;
   std::string bytes;
   bytes.reserve(samples.size() * 2);

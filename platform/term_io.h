@@ -22,6 +22,11 @@ TermWake term_wait_input(int timeout_ms, bool read_tty, std::string& bytes);
 // must not stay on the terminal alone).
 bool term_wait_child(pid_t pid, int timeout_ms, int& status, bool hang_up_child);
 
+// Waits until the descriptor `fd` (a pipe or device opened without blocking) takes bytes again,
+// serving the signals that come meanwhile as the other waits do: a printer that takes nothing
+// must not keep an ending signal from running the hang-up hook.
+void term_wait_writable(int fd);
+
 // Whether the terminal is at least 80 x 25; while it is not, keys are ignored and the screen
 // shows a notice instead.
 bool term_size_fits();

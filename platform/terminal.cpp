@@ -748,6 +748,15 @@ bool term_wait_child(pid_t pid, int timeout_ms, int& status, bool hang_up_child)
   return ended;
 }
 
+void term_wait_writable(int fd) {
+  for (;;) {
+    struct pollfd fds[2] = {{fd, POLLOUT, 0}, {active ? wake_pipe[0] : -1, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+    if ((fds[1].revents & POLLIN) != 0) serve_signals();
+    if (fds[0].revents != 0) return;
+  }
+}
+
 bool term_size_fits() { return size_fits; }
 
 TermCharset term_input_charset() { return options.charset; }

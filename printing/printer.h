@@ -1,7 +1,7 @@
 // Printer control: the print channel (file number 1 opened on a printer port) and every control
 // sequence the program sends to needle printers (ESC/P) and laser or ink printers (PCL).
-// State: none of its own; the channel is file number 1 of platform/dosfs.h and stays open after a
-// printout until the next operation that opens a file closes it.
+// State: none of its own; the channel is file number 1 of platform/dosfs.h, open from the first
+// operation of a printout to finish_printout (or the next operation that opens a file).
 // `settings` is printer_settings, counted from 1 (element 0 is not used).
 #pragma once
 
@@ -32,8 +32,8 @@ void ask_eject(int& result);
 // On the open channel: form feed (needle) or page eject (laser).
 void eject_page(const int* settings);
 
-// After the last line of a printout: flushes the print channel and raises the run-time error of
-// a fault, so that it is reported at the printout that caused it.
+// After the last line of a printout: flushes and closes the print channel and raises the
+// run-time error of a fault, so that it is reported at the printout that caused it.
 void finish_printout();
 
 // Closes all files, opens the port and sends the reset of the printer type with a line end:

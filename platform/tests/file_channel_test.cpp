@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -185,6 +186,84 @@ TEST_F(PrinterTest, PortsReachTheirDestinations) {
   setenv("VUREDE_LPT1", (base / "no" / "such" / "dir").c_str(), 1);
   EXPECT_EQ(error_of([] { file_open_printer("LPT1"); }), 57);
   EXPECT_FALSE(file_is_open());
+}
+
+// One printout, one opening of a file destination: a file moved away (to hand it on) or deleted
+// after a printout gets nothing of the next one, which makes the destination anew.
+TEST_F(PrinterTest, EveryPrintoutOpensAFileDestinationAnew) {
+  const fs::path file = base / "printer.out";
+  setenv("VUREDE_LPT1", file.c_str(), 1);
+  auto printout = [](const std::string& bytes) {
+    file_open_printer("LPT1:");
+    file_write_bytes(bytes);
+    file_finish_printer();
+  };
+  printout("eins");
+  EXPECT_FALSE(file_is_open());
+  fs::rename(file, base / "moved.out");
+  printout("zwei");
+  fs::remove(file);
+  printout("drei");
+  EXPECT_EQ(read_file(base / "moved.out"), "eins");
+  EXPECT_EQ(read_file(file), "drei");
+}
+
+// A relative destination, the default one included, means the directory the program started
+// in, wherever the DOS drives have taken the working directory since.
+TEST_F(PrinterTest, RelativeDestinationsStayInTheStartDirectory) {
+  fs::create_directories(c_root / "Archiv");
+  dosfs_change_directory("C:\\ARCHIV");
+  ASSERT_EQ(fs::current_path(), c_root / "Archiv");
+  file_open_printer("LPT3");
+  file_write_bytes("x");
+  file_finish_printer();
+  setenv("VUREDE_LPT2", "text:liste.txt", 1);
+  file_open_printer("LPT2");
+  file_write_bytes("y\r\n");
+  file_finish_printer();
+  EXPECT_EQ(read_file(c_root / "lpt3.prn"), "x");
+  EXPECT_EQ(read_file(c_root / "liste.txt"), "y\n");
+  EXPECT_FALSE(fs::exists(c_root / "Archiv" / "lpt3.prn"));
+  EXPECT_FALSE(fs::exists(c_root / "Archiv" / "liste.txt"));
+}
+
+// A named pipe nobody reads, or a command that is none, is a printer that is not there: error 57
+// at once, not a program frozen in its open or a printout that vanishes. A pipe that is read
+// takes the whole printout, however slowly its reader takes it.
+TEST_F(PrinterTest, DestinationsThatCannotTakeAPrintoutAreRefusedAtOnce) {
+  const fs::path fifo = base / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& destination : {fifo.string(), "text:" + fifo.string(), std::string("|"),
+                                         std::string("|  "), std::string("text|")}) {
+    SCOPED_TRACE(destination);
+    setenv("VUREDE_LPT1", destination.c_str(), 1);
+    EXPECT_EQ(error_of([] { file_open_printer("LPT1"); }), 57);
+    EXPECT_FALSE(file_is_open());
+  }
+
+  const fs::path out = base / "read.out";
+  const pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    execl("/bin/sh", "sh", "-c",
+          ("sleep 0.2; exec cat <" + fifo.string() + " >" + out.string()).c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setenv("VUREDE_LPT1", fifo.c_str(), 1);
+  // The reader opens its end a moment later: until then the pipe is a printer not yet on.
+  int error = 57;
+  for (int i = 0; i < 500 && error == 57; ++i) {
+    error = error_of([] { file_open_printer("LPT1"); });
+    if (error == 57) usleep(10000);
+  }
+  ASSERT_EQ(error, 0);
+  const std::string bytes(1 << 20, 'z');
+  file_write_bytes(bytes);
+  file_finish_printer();
+  int status = 0;
+  ASSERT_EQ(waitpid(reader, &status, 0), reader);
+  EXPECT_EQ(read_file(out), bytes);
 }
 
 // Closing the channel waits a moment for a printer command: one that fails or cannot be started
