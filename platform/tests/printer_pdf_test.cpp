@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_channel.h"
 #include "platform/printer_text.h"
+#include "platform/run_error.h"
+#include "tests/support/run_error_of.h"
 
 namespace fs = std::filesystem;
 
@@ -130,15 +133,17 @@ class PrinterPdfFiles : public ::testing::Test {
       const size_t open_end = xhtml.find('>', at);
       const size_t close = xhtml.find("</word>", open_end);
       std::string text = xhtml.substr(open_end + 1, close - open_end - 1);
-      for (const auto& [entity, character] :
-           {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-            {"&apos;", "'"}, {"&amp;", "&"}}) {
+      for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&lt;", "<"},
+                                              {"&gt;", ">"},
+                                              {"&quot;", "\""},
+                                              {"&apos;", "'"},
+                                              {"&amp;", "&"}}) {
         for (size_t k = text.find(entity); k != std::string::npos; k = text.find(entity, k + 1)) {
           text.replace(k, entity.size(), character);
         }
       }
-      words.push_back(Word{number(at, "xMin=\""), number(at, "xMax=\""), number(at, "yMax=\""),
-                           text});
+      words.push_back(
+          Word{number(at, "xMin=\""), number(at, "xMax=\""), number(at, "yMax=\""), text});
     }
     if (words.empty()) return "";
     double origin = words[0].x0;
@@ -227,8 +232,7 @@ TEST_F(PrinterPdfFiles, FontSubsetAndSize) {
   const fs::path file = render(bytes, "april");
   const std::string fonts = output_of("pdffonts '" + file.string() + "'");
   EXPECT_NE(fonts.find("+DejaVuSansMono "), std::string::npos) << fonts;
-  EXPECT_EQ(fonts.find(" no "), std::string::npos) << "every font embedded as a subset:\n"
-                                                   << fonts;
+  EXPECT_EQ(fonts.find(" no "), std::string::npos) << "every font embedded as a subset:\n" << fonts;
   EXPECT_LT(fs::file_size(file), 60u * 1024 * static_cast<unsigned>(page_count(file)));
 }
 
@@ -394,3 +398,76 @@ TEST(PrinterPdf, PaperOfTheLocale) {
 }
 
 }  // namespace
+
+// The destinations "pdf:FILE" and "pdf|command" on a printer port: one PDF per printout, at its
+// end; faults through the printer's run-time errors.
+class PdfDestination : public PrinterPdfFiles {
+ protected:
+  void TearDown() override {
+    file_close_all();
+    unsetenv("VUREDE_LPT2");
+    PrinterPdfFiles::TearDown();
+  }
+  // One printout: the bytes in several writes, then its end. The run-time error, or 0.
+  int print(const std::string& destination, const std::vector<std::string>& writes) {
+    setenv("VUREDE_LPT2", destination.c_str(), 1);
+    return error_of([&] {
+      file_open_printer("LPT2:");
+      for (const std::string& bytes : writes) file_write_bytes(bytes);
+      file_finish_printer();
+    });
+  }
+};
+
+TEST_F(PdfDestination, FileAndCommandGetOnePdfPerPrintout) {
+  const fs::path out = dir / "druck.pdf";
+  const std::vector<std::string> first = {E + "@" + E + "t\x01", E + "6",
+                                          "Gr\x81\xe1"
+                                          "e\r\n\x0c"};
+  const std::vector<std::string> second = {E + "@", "Zweiter\r\n"};
+  for (const std::string& destination : {"pdf:" + out.string(), "pdf|cat >" + out.string()}) {
+    SCOPED_TRACE(destination);
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    ASSERT_EQ(print(destination, first), 0);
+    EXPECT_EQ(read(out).substr(0, 5), "%PDF-");
+    EXPECT_EQ(page_lines(page_text(out, 1)), std::vector<std::string>{"Grüße"});
+    EXPECT_EQ(page_count(out), 1);
+    // The next printout takes the file's place.
+    ASSERT_EQ(print(destination, second), 0);
+    EXPECT_EQ(page_lines(page_text(out, 1)), std::vector<std::string>{"Zweiter"});
+    EXPECT_FALSE(file_is_open());
+  }
+  // A printout without a page (the printer reset at the end of the program) writes nothing and
+  // starts no command.
+  fs::remove(out);
+  EXPECT_EQ(print("pdf:" + out.string(), {E + "@\r\n"}), 0);
+  EXPECT_EQ(print("pdf|touch " + (dir / "started").string(), {E + "@\r\n"}), 0);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(dir / "started"));
+}
+
+TEST_F(PdfDestination, Faults) {
+  struct Case {
+    std::string destination;
+    int error;
+  } cases[] = {
+      {"pdf:" + (dir / "no-such-directory" / "druck.pdf").string(), error_device_io},
+      {"pdf:", error_device_io},
+      {"pdf| ", error_device_io},
+      {"pdf|exit 3", error_device_fault},
+      {"pdf|no-such-command-anywhere", error_device_io},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(print(c.destination, {E + "@", "Seite\r\n"}), c.error) << c.destination;
+    file_close_all();
+  }
+  // A file that may not be written.
+  const fs::path locked = dir / "fest.pdf";
+  std::ofstream(locked) << "alt";
+  fs::permissions(locked, fs::perms::owner_read);
+  if (access(locked.c_str(), W_OK) != 0) {
+    EXPECT_EQ(print("pdf:" + locked.string(), {E + "@", "Seite\r\n"}), error_device_io);
+    EXPECT_EQ(read(locked), "alt");
+  }
+}
