@@ -195,6 +195,13 @@ void parse_data_file(std::string_view bytes, int room, DataFileRead& read) {
   }
 }
 
+DataFileRead read_data_file(const std::string& file) {
+  file_open_input(file);
+  const std::string bytes = file_read_rest();
+  file_close_all();
+  return parse_data_file(bytes);
+}
+
 void load_data_file(const std::string& file) {
   file_open_input(file);
   DosFileStamp stamp;

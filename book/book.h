@@ -109,6 +109,10 @@ void parse_data_file(std::string_view bytes, int room, DataFileRead& read);
 // The bytes of a data file holding `records`: record_file_lines of each, in order.
 std::string format_data_file(std::span<const AppointmentRecord> records);
 
+// The records of data file `file` (a full DOS path) as loading takes them, at most max_records,
+// for a caller that only reads: neither the book nor the screen is touched. Opening and reading
+// raise their run-time errors; the errors of the content are in the result.
+DataFileRead read_data_file(const std::string& file);
 // Appends the records of data file `file` (a full DOS path) to the book.
 void load_data_file(const std::string& file);
 // Writes the whole book to data_path\data_file_name.dat, the old file becoming the ".bak"; a

@@ -774,3 +774,25 @@ long long term_now_ms() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
+
+std::string term_plain_text(const std::string& text) {
+  static const TermCharset charset = locale_charset();
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (const char c : text) {
+    // ASCII stands for itself in every set; the table is for the rest.
+    if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) {
+      out += c;
+    } else {
+      out += term_glyph(static_cast<unsigned char>(c), charset);
+    }
+  }
+  return out;
+}
+
+bool term_plain_emphasis() {
+  const char* no_color = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) == 1 && (no_color == nullptr || no_color[0] == '\0') &&
+         term != nullptr && term[0] != '\0' && std::string_view(term) != "dumb";
+}

@@ -47,6 +47,14 @@ void term_suspend_with_notice(const std::string& notice);
 // entry.
 ColourMode term_colour_mode();
 
+// For a command that prints to the standard output without taking the terminal: the CP437
+// `text` in the locale's character set (UTF-8, Latin-1 or Latin-9), else in ASCII look-alikes,
+// as the screen shows it there.
+std::string term_plain_text(const std::string& text);
+// Whether such output may carry emphasis (bold): the standard output is a terminal, TERM is set
+// and not dumb, and NO_COLOR is unset or empty.
+bool term_plain_emphasis();
+
 // Called on SIGHUP and SIGTERM before the terminal is restored and the process ends, so that
 // unsaved work can be written; the hook must only write files.
 void term_set_hangup_hook(void (*hook)());

@@ -7,6 +7,10 @@
 // The German description of run-time error `number` (CP437), as the error screen shows it.
 std::string error_description(int number);
 
+// "Fehler 53 (Datei nicht gefunden)": the number and its description without the blanks around
+// it (CP437), for a message on the standard error of a command that takes no terminal.
+std::string run_error_text(int number);
+
 // The support telephone number that the description of the programming errors names.
 const std::string& support_phone();
 

@@ -17,6 +17,7 @@
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
+#include "shell/agenda_commands.h"
 #include "shell/dispatch.h"
 #include "shell/error_handler.h"
 #include "shell/modules.h"
@@ -236,6 +237,7 @@ void main_loop_pass() {
 
 int vurede_main(int argc, char** argv) {
   if (print_usage_if_asked(argc, argv)) return 0;
+  if (agenda_command_asked(argc, argv)) return run_agenda_command(argc, argv);
   std::string refusal;
   if (!term_start(refusal)) {
     std::fprintf(stderr, "%s\n", refusal.c_str());

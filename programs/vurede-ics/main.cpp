@@ -74,13 +74,7 @@ int usage_error(const std::string& text) {
 std::string in_quotes(const std::string& utf8) { return "\u201E" + utf8 + "\u201C"; }
 
 // A run-time error of the book or the drives, with the program's German description.
-std::string run_error_text(int number) {
-  std::string description = utf8_from_cp437(error_description(number));
-  const size_t first = description.find_first_not_of(' ');
-  const size_t last = description.find_last_not_of(' ');
-  description = first == std::string::npos ? "" : description.substr(first, last - first + 1);
-  return "Fehler " + std::to_string(number) + " (" + description + ")";
-}
+std::string error_text(int number) { return utf8_from_cp437(run_error_text(number)); }
 
 // Drive C: becomes the directory of `host_file` for this run, so that the book's DOS paths
 // reach it; the file's DOS name there is returned in `dos_path`.
@@ -204,7 +198,7 @@ int export_book(const std::vector<std::string>& args) {
             " Einträge; nur die ersten " + std::to_string(max_records) + " werden ausgegeben");
     status = status_left_out;
   } catch (const RunError& error) {
-    message(data_file + ": " + run_error_text(error.number) + "; nichts geschrieben");
+    message(data_file + ": " + error_text(error.number) + "; nichts geschrieben");
     return status_nothing_written;
   }
 
@@ -306,7 +300,7 @@ int import_calendar(const std::vector<std::string>& args) {
     save_data_file();
   } catch (const RunError& error) {
     file_close_all();
-    message(output + ": " + run_error_text(error.number) + "; nichts geschrieben");
+    message(output + ": " + error_text(error.number) + "; nichts geschrieben");
     return status_nothing_written;
   }
 
