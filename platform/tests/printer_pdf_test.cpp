@@ -26,6 +26,11 @@
 
 namespace fs = std::filesystem;
 
+// fontconfig keeps what it has read of the font configuration for the life of the process and
+// frees it only in FcFini, which a program that goes on drawing cannot call; the leak check of
+// the sanitizer build takes those blocks for leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+
 namespace {
 
 const std::string E = "\x1b";
