@@ -6,7 +6,8 @@
 #   make bench    build and run the benchmarks
 #   make fuzz     build the fuzz targets (clang) and run each SECONDS long (default 30)
 #   make format   apply .clang-format (make format-check: only say whether it would change anything)
-#   make install  install the programs (PREFIX=/usr/local): PREFIX/lib/vurede and PREFIX/bin/vurede
+#   make install  install the programs, stripped (PREFIX=/usr/local): PREFIX/lib/vurede and
+#                 PREFIX/bin/vurede
 # Every command first checks the Debian packages of tools/debian-packages (tools/require-packages):
 # as root it installs the missing ones, otherwise it names them and stops.
 
@@ -63,7 +64,7 @@ format-check: packages
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,18 +1,24 @@
 // The installer's flow from the hardware window to the closing, its error window and the
 // handling of an old version in the program directory.
-// State: the three values of the form (source_drive, target_drive, target_dir) and where the
-// installer was started: its drive and that directory, the source of the copy on this system.
+// State: the three values of the form (source_drive, target_drive, target_dir), where the
+// installer itself lies (its drive and directory, the source of the copy on this system), and
+// whether a program of the installation was missing.
 #include "installer/install_flow.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
+#include "installer/termpack.h"
 #include "platform/child.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/host_files.h"
 #include "platform/program_run.h"
 #include "platform/run_error.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "settings/settings.h"
 #include "toolkit/boxes.h"
 #include "toolkit/colors.h"
 #include "toolkit/error_screen.h"
@@ -32,11 +38,16 @@ std::string source_drive;
 std::string target_drive;
 std::string target_dir;
 
-// The drive and the DOS path ("C:\DIST\") of the directory the installer was started in. The
-// distribution is read from there whenever the source drive is that drive: on this system the
-// distribution is a directory, not a floppy disk whose drive holds nothing else.
+// The drive and the DOS path ("D:\TMP\DIST\") of the directory the installer itself lies in,
+// wherever it was started from. The distribution is read from there whenever the source drive is
+// that drive: on this system the distribution is a directory, not a floppy disk whose drive
+// holds nothing else. Drive -1 and no path when that directory lies on no drive.
 int start_drive = 2;
 std::string start_directory;
+
+// Set when a program of the installation (info, termpack, vurede) could not be started: such an
+// installation is not called finished.
+bool program_missing = false;
 
 // The command tail, as the program was started.
 std::string command_line;
@@ -44,6 +55,10 @@ std::string command_line;
 constexpr int drive_count = 5;  // A: to E:
 constexpr int file_list_limit = 50;
 constexpr int ordinary_files = 0;
+
+// The files of the distribution as tools/make-dist lays it out: copied before any other file of
+// the disk, so that the file list's limit never leaves one of them behind.
+const char* const distribution_files[] = {"install", "info", "termpack", "LIESMICH"};
 
 const std::string confirm_line = "  Weiter mit { return }  Abbruch mit { ESC }  ";
 
@@ -61,7 +76,10 @@ std::string program_path() { return target_drive + "\\" + target_dir; }
 // Where the distribution's files are read from, ready for a file name to be appended.
 std::string source_place() {
   const int drive = drive_of(source_drive);
-  if (source_drive.empty() || drive == start_drive) return start_directory;
+  if (source_drive.empty() || drive == start_drive) {
+    if (start_directory.empty()) raise_run_error(error_disk_not_ready);
+    return start_directory;
+  }
   if (drive < 0) raise_run_error(error_bad_file_name);
   return source_drive;
 }
@@ -97,6 +115,40 @@ std::vector<std::string> protected_directories() {
   return dirs;
 }
 
+// What the command interpreter said about a program that is not there, with its name.
+void report_missing_program(const std::string& name) {
+  static const std::string not_found = cp437(" Befehl oder Dateiname nicht gefunden ");
+  message_box(cp437(" Achtung ! "), {not_found, pad_right(" " + name, 38)}, 2, 19);
+  program_missing = true;
+}
+
+// The program files of the archive in the host file `host_path` (not the files of the user's
+// it carries): none when it cannot be read.
+void add_archive_programs(const std::string& host_path, std::vector<std::string>& names) {
+  std::string bytes;
+  std::string problem;
+  std::vector<TermpackMember> members;
+  if (!host_read_file(host_path, bytes, problem) || !termpack_read(bytes, members, problem)) return;
+  for (const TermpackMember& member : members) {
+    if (!member.keep_existing) names.push_back(member.name);
+  }
+}
+
+// The files an installation brings into the program directory: the distribution's own and the
+// program files of its archive, of this distribution and of the old version's archive. Only
+// these go when an old version is deleted: the user's books, rescues and settings stay.
+std::vector<std::string> shipped_files() {
+  std::vector<std::string> names(std::begin(distribution_files), std::end(distribution_files));
+  for (const std::string& archive : {source_place() + "TERMPACK", program_path() + "\\TERMPACK"}) {
+    try {
+      add_archive_programs(dosfs_host_path(archive), names);
+    } catch (const RunError&) {
+      // No archive there: the distribution's own files still go.
+    }
+  }
+  return names;
+}
+
 // The program directory exists already. True when the installation goes on with the copy,
 // false for the closing.
 bool handle_old_version() {
@@ -118,7 +170,9 @@ bool handle_old_version() {
   if (!may_empty_directory(dosfs_host_path(dir), protected_directories())) {
     raise_run_error(error_access_denied);
   }
-  if (dosfs_delete_plain_files(dir) == 0) message_box(" Fehler ", empty_lines, 2, 19);
+  if (dosfs_delete_plain_files(dir, shipped_files()) == 0) {
+    message_box(" Fehler ", empty_lines, 2, 19);
+  }
   return true;
 }
 
@@ -143,10 +197,38 @@ void select_source_drive() {
   const int drive = drive_of(source_drive);
   if (source_drive.empty() || drive == start_drive) {
     dosfs_make_current(start_drive);
-    dosfs_change_directory(start_directory);
+    if (!start_directory.empty()) dosfs_change_directory(start_directory);
   } else {
     dosfs_make_current(drive);
   }
+}
+
+// The files of the distribution first, in the order of its table, then the others as listed.
+void order_distribution_first(std::vector<std::string>& names) {
+  auto rank = [](const std::string& padded) {
+    std::string name = padded;
+    trim_right_in_place(name);
+    name = lower_case(name);
+    int at = 0;
+    for (const char* file : distribution_files) {
+      if (name == lower_case(file)) return at;
+      ++at;
+    }
+    return at;
+  };
+  std::stable_sort(names.begin(), names.end(),
+                   [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+}
+
+// The file list holds no more than 50 names: the files of the disk beyond them are not copied,
+// and the user is told how many.
+void report_files_left(int left) {
+  const std::vector<std::string> lines = {
+      cp437(" Mehr als 50 Dateien auf der Lieferdiskette !      "),
+      pad_right(cp437(" Die Programmdateien sind kopiert, ") + number_text(left) + " andere nicht.",
+                50),
+      cp437("              Bitte eine Taste                    ")};
+  message_box(" Achtung ", lines, 3, 19);
 }
 
 // Steps 14 to 16; false when the user leaves at the confirmation.
@@ -163,9 +245,12 @@ bool copy_distribution() {
   std::vector<std::string> names;
   std::vector<int> attributes;
   const int listed =
-      list_entries(place + "*.*", ordinary_files, file_list_limit, names, attributes);
-  // More files than listed are not copied; names below the last row are not shown.
-  for (int i = 1; i <= count && i <= listed; ++i) {
+      list_entries(place + "*.*", ordinary_files, std::max(count, 1), names, attributes);
+  names.resize(static_cast<size_t>(listed));
+  order_distribution_first(names);
+  // Names below the last row are not shown.
+  const int copied = std::min(listed, file_list_limit);
+  for (int i = 1; i <= copied; ++i) {
     std::string name = names[static_cast<size_t>(i - 1)];
     if (5 + i <= screen_rows) put_text(14, 5 + i, name, colors[role_background]);
     // Shown as it is copied, as the names appeared on the old screen while the disk turned.
@@ -173,6 +258,7 @@ bool copy_distribution() {
     trim_right_in_place(name);
     copy_file(place + name, program_path() + "\\" + name);
   }
+  if (listed > copied) report_files_left(listed - copied);
   return true;
 }
 
@@ -191,23 +277,67 @@ bool show_start_hint() {
   return true;
 }
 
-// Runs a program of the program directory by its path and gives its exit status; a missing one
-// (-1) is passed over, as the command interpreter's message was.
+// Runs a program of the program directory by its path and gives its exit status; one that
+// cannot be started (-1) is reported as the command interpreter reported it.
 int run_in_program_directory(const std::string& name) {
-  return child_run(dosfs_host_path(program_path()) + "/" + name, {});
+  const int status = child_run(dosfs_host_path(program_path()) + "/" + name, {});
+  if (status < 0) report_missing_program(name);
+  return status;
+}
+
+// The run-time error of an archive that did not unpack: the cause that the unpacking program
+// gives as its exit status (61 disk full, 70 write protected, 75 access denied, ...); any other
+// status, a signal among them, counts as a damaged archive.
+int unpack_error(int status) {
+  for (int number : {error_disk_full, error_write_protected, error_access_denied,
+                     error_directory_full, error_out_of_memory, error_disk_not_ready,
+                     error_device_io, error_file_not_found, error_bad_file_name}) {
+    if (status == number) return number;
+  }
+  return error_disk_media;
+}
+
+// The delivered settings name drive C:'s root as the data path, which the launcher and `make run`
+// make the program's own directory. Here the program directory lies below a drive's root, so
+// settings that are still the delivered ones get the program directory as their data path: the
+// sample book beside the program is found, and a save lands beside it. Settings the user has
+// changed (kept over a re-installation) stay as they are.
+void point_settings_to_program_directory() {
+  std::string archive;
+  std::string settings;
+  std::string problem;
+  std::vector<TermpackMember> members;
+  if (!host_read_file("termpack", archive, problem) || !termpack_read(archive, members, problem) ||
+      !host_read_file("term.prt", settings, problem))
+    return;
+  const auto delivered = std::find_if(members.begin(), members.end(),
+                                      [](const TermpackMember& m) { return m.name == "term.prt"; });
+  if (delivered == members.end() || delivered->bytes != settings) return;
+  SettingsFile values;
+  if (parse_settings(settings, values) != 0) return;
+  values.data_path = upper_case(program_path());
+  if (!host_write_member("term.prt", format_settings(values), 0644, problem))
+    raise_run_error(run_error_from_errno(errno));
 }
 
 // Step 19.
 void unpack_and_start() {
   dosfs_make_current(drive_of(target_drive));
   dosfs_change_directory(program_path());
-  show_status_line(1, cp437(" Vallek Software         Das Programm wird jetzt entpackt und "
-                            "gestartet ! "));
+  const std::string line =
+      cp437(" Vallek Software         Das Programm wird jetzt entpackt und gestartet ! ");
+  show_status_line(1, line);
   screen_set_cursor(3, 3);
   screen_show_cursor(false);
+  // The unpacking program writes on the terminal's normal screen: the line stands there on top,
+  // where the user sees it while the files are unpacked.
+  term_suspend_with_notice(line);
   // An archive that is there but does not unpack (damaged, or the disk full) leaves no program
   // to start: that goes to the error window rather than on to "Installation beendet".
-  if (run_in_program_directory("termpack") > 0) raise_run_error(error_disk_media);
+  const int status = run_in_program_directory("termpack");
+  if (status > 0) raise_run_error(unpack_error(status));
+  if (status < 0) return;
+  point_settings_to_program_directory();
   screen_set_cursor(1, 1);
   screen_show_cursor(false);
   screen_clear();
@@ -268,7 +398,8 @@ void install_from_palette() {
 
 void closing() {
   shrinking_boxes();
-  show_centered(13, " {  Installation beendet  } ");
+  show_centered(13, program_missing ? cp437(" {  Installation unvollständig  } ")
+                                    : " {  Installation beendet  } ");
   read_key();
   show_centered(13, "      Vallek Software       ");
   read_key();
@@ -283,10 +414,17 @@ void prepare_toolkit() {
   enable_bright_backgrounds();
 }
 
+// The installer's own directory, not the working directory: started by its path from elsewhere,
+// it still installs its own distribution.
 void note_start_directory() {
-  start_drive = dosfs_current_drive();
-  const std::string dir = dosfs_current_directory(start_drive);
-  start_directory = drive_text(start_drive) + "\\" + dir + (dir.empty() ? "" : "\\");
+  const std::string dir = dosfs_dos_directory(program_directory());
+  if (dir.empty()) {
+    start_drive = -1;
+    start_directory.clear();
+    return;
+  }
+  start_drive = drive_of(dir.substr(0, 2));
+  start_directory = dir + "\\";
 }
 
 std::string command_tail(int argc, char** argv) {
@@ -328,16 +466,22 @@ void copy_file(const std::string& source_path, const std::string& target_path) {
 
 int install_main(int argc, char** argv) {
   command_line = command_tail(argc, argv);
-  return run_on_terminal("install", [] {
+  const int status = run_on_terminal("install", [] {
     prepare_toolkit();
     read_drives(command_line, source_drive, target_drive);
     // A drive named on the command line counts only when it is mapped; otherwise the directory
     // the installer was started from is the source.
     if (!source_drive.empty() && !dosfs_drive_present(drive_of(source_drive))) source_drive.clear();
     note_start_directory();
-    // The hardware window; a missing "info" is passed over, as the interpreter's message was.
-    child_run(program_directory() + "/info", {});
+    // The hardware window; a missing "info" is reported once the palette is set, as the
+    // interpreter's message was, and the installation goes on.
+    const bool info_missing = child_run(program_directory() + "/info", {}) < 0;
     target_dir = "vurede";
+    apply_palette(mono_display != 0 ? 5 : 1);
+    if (info_missing) {
+      fill_background(1, 25, colors[role_background]);
+      report_missing_program("info");
+    }
     for (;;) {
       try {
         install_from_palette();
@@ -348,4 +492,6 @@ int install_main(int argc, char** argv) {
     }
     closing();
   });
+  // A failed installation is no success for the shell either.
+  return status == 0 && program_missing ? 1 : status;
 }

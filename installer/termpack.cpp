@@ -2,16 +2,22 @@
 // and the unpacking program. No state.
 #include "installer/termpack.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
 #include "platform/host_files.h"
+#include "platform/run_error.h"
+#include "platform/utf8.h"
 
 namespace {
 
 const std::string archive_magic = "TPK1";
 const std::string trailer_magic = "TERMPACK";
 constexpr size_t trailer_size = 8 + 8;
+// The bit of the mode field that marks a file of the user's (TermpackMember::keep_existing).
+constexpr uint64_t keep_existing_bit = 0x10000;
 
 void put_number(std::string& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -56,7 +62,7 @@ std::string termpack_archive(const std::vector<TermpackMember>& members) {
   for (const TermpackMember& member : members) {
     put_number(out, member.name.size(), 4);
     out += member.name;
-    put_number(out, member.mode, 4);
+    put_number(out, (member.mode & 0777) | (member.keep_existing ? keep_existing_bit : 0), 4);
     put_number(out, member.bytes.size(), 8);
     out += member.bytes;
   }
@@ -104,34 +110,90 @@ bool termpack_read(const std::string& file, std::vector<TermpackMember>& members
       return refuse("Archiv unvollständig");
     // Checked for the whole archive before anything is written.
     if (!termpack_valid_name(member.name))
-      return refuse("unzulässiger Name im Archiv: " + member.name);
-    member.mode = static_cast<unsigned>(mode & 07777);
+      return refuse("unzulässiger Name im Archiv: " + termpack_display_name(member.name));
+    member.mode = static_cast<unsigned>(mode & 0777);
+    member.keep_existing = (mode & keep_existing_bit) != 0;
     members.push_back(std::move(member));
   }
   return true;
 }
 
+std::string termpack_display_name(const std::string& name) {
+  static const char hex[] = "0123456789abcdef";
+  std::string shown;
+  auto escape = [&](unsigned char byte) {
+    shown += "\\x";
+    shown += hex[byte >> 4];
+    shown += hex[byte & 15];
+  };
+  for (size_t at = 0; at < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[at]);
+    if (byte == '\\') {
+      shown += "\\\\";
+      ++at;
+    } else if (byte == '\n') {
+      shown += "\\n";
+      ++at;
+    } else if (byte == '\t') {
+      shown += "\\t";
+      ++at;
+    } else if (byte == '\r') {
+      shown += "\\r";
+      ++at;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      escape(byte);
+      ++at;
+    } else if (byte < 0x80) {
+      shown += static_cast<char>(byte);
+      ++at;
+    } else {
+      // A terminal may take C1 controls (U+0080 to U+009F) and stray bytes as commands too.
+      const Utf8Step step = utf8_decode(name, at);
+      const bool printable = step.status == Utf8Status::ok && step.code_point >= 0xA0;
+      for (size_t k = 0; k < step.length; ++k) {
+        if (printable)
+          shown += name[at + k];
+        else
+          escape(static_cast<unsigned char>(name[at + k]));
+      }
+      at += step.length > 0 ? step.length : 1;
+    }
+  }
+  return shown;
+}
+
 int termpack_main() {
+  // A file size limit then fails the write (EFBIG, "disk full") instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string file;
   std::string problem;
   const std::string self = host_own_executable();
   if (!host_read_file(self, file, problem)) {
-    std::fprintf(stderr, "termpack: %s: %s\n", self.c_str(), problem.c_str());
-    return 1;
+    std::fprintf(stderr, "termpack: %s: %s\n", termpack_display_name(self).c_str(),
+                 problem.c_str());
+    return termpack_damaged_status;
   }
   std::vector<TermpackMember> members;
   if (!termpack_read(file, members, problem)) {
     std::fprintf(stderr, "termpack: %s - nichts entpackt\n", problem.c_str());
-    return 1;
+    return termpack_damaged_status;
   }
+  int written = 0;
   for (const TermpackMember& member : members) {
-    std::printf("  entpacke %s\n", member.name.c_str());
+    const std::string shown = termpack_display_name(member.name);
+    if (member.keep_existing && host_entry_exists(member.name)) {
+      std::printf("  behalte %s\n", shown.c_str());
+      continue;
+    }
+    std::printf("  entpacke %s\n", shown.c_str());
     std::fflush(stdout);
     if (!host_write_member(member.name, member.bytes, member.mode, problem)) {
-      std::fprintf(stderr, "termpack: %s: %s\n", member.name.c_str(), problem.c_str());
-      return 1;
+      const int cause = errno;
+      std::fprintf(stderr, "termpack: %s: %s\n", shown.c_str(), problem.c_str());
+      return run_error_from_errno(cause);
     }
+    ++written;
   }
-  std::printf("  %zu Dateien entpackt\n", members.size());
+  std::printf("  %d Dateien entpackt\n", written);
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -491,7 +492,7 @@ bool dosfs_is_plain_directory(const std::string& dos_path) {
   return t.exists && lstat(t.host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int dosfs_delete_plain_files(const std::string& dos_dir) {
+int dosfs_delete_plain_files(const std::string& dos_dir, const std::vector<std::string>& names) {
   const FileTarget t = file_target(dos_dir);
   if (!t.exists) raise_run_error(error_file_not_found);
   // The directory is opened once without following a link, and every entry is judged and removed
@@ -507,9 +508,15 @@ int dosfs_delete_plain_files(const std::string& dos_dir) {
     raise_errno(error);
   }
   std::vector<std::string> plain_files;
+  auto named = [&](const char* entry) {
+    for (const std::string& name : names)
+      if (strcasecmp(entry, name.c_str()) == 0) return true;
+    return false;
+  };
   while (dirent* e = readdir(d)) {
     struct stat st;
-    if (fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+    if (named(e->d_name) && fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode))
       plain_files.push_back(e->d_name);
   }
   int deleted = 0;

@@ -74,10 +74,11 @@ void dosfs_make_directory(const std::string& dos_path);
 // Whether `dos_path` names a directory itself, not a symbolic link to one nor a file.
 bool dosfs_is_plain_directory(const std::string& dos_path);
 
-// Deletes the plain files directly inside the directory `dos_dir` and returns how many went.
-// Subdirectories, symbolic links (and what they point to) and other kinds of entries stay; a
+// Deletes the plain files directly inside the directory `dos_dir` whose host names are among
+// `names` (matched without regard to case) and returns how many went. Every other file,
+// subdirectories, symbolic links (and what they point to) and other kinds of entries stay; a
 // `dos_dir` that is itself a symbolic link is error 75 and nothing is deleted.
-int dosfs_delete_plain_files(const std::string& dos_dir);
+int dosfs_delete_plain_files(const std::string& dos_dir, const std::vector<std::string>& names);
 
 // Copies the file `from` byte for byte to `to`, created or replaced, with the source's
 // permission bits (so that programs stay runnable). The copy is written beside the target and

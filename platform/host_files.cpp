@@ -93,6 +93,7 @@ bool host_write_member(const std::string& relative_name, const std::string& byte
   auto fail = [&](int number) {
     error = system_words(number);
     close(dir_fd);
+    errno = number;
     return false;
   };
   // Each directory on the way is entered by its descriptor and never through a link.
@@ -112,7 +113,7 @@ bool host_write_member(const std::string& relative_name, const std::string& byte
   if (fd < 0) return fail(errno);
   int problem = 0;
   if (!host_write_all(fd, bytes)) problem = errno != 0 ? errno : EIO;
-  if (problem == 0 && fchmod(fd, static_cast<mode_t>(mode & 07777)) != 0) problem = errno;
+  if (problem == 0 && fchmod(fd, static_cast<mode_t>(mode & 0777)) != 0) problem = errno;
   if (close(fd) != 0 && problem == 0) problem = errno;
   if (problem == 0 && renameat(dir_fd, staging.c_str(), dir_fd, name.c_str()) != 0) problem = errno;
   if (problem != 0) {
@@ -121,4 +122,9 @@ bool host_write_member(const std::string& relative_name, const std::string& byte
   }
   close(dir_fd);
   return true;
+}
+
+bool host_entry_exists(const std::string& relative_name) {
+  struct stat info = {};
+  return fstatat(AT_FDCWD, relative_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }

@@ -23,9 +23,14 @@ int host_open_file(const std::string& host_path, int flags, unsigned mode = 0666
 std::string host_own_executable();
 
 // Writes `bytes` as the file `relative_name` ("/"-separated, already checked to hold neither
-// an absolute path nor "." or "..") below the working directory, with permission bits `mode`.
-// Missing directories on the way are created; a symbolic link on the way is refused, and one
-// standing at the name itself is replaced, never written through: the file is written beside its
-// place and then renamed into it. False with `error` when the file cannot be written.
+// an absolute path nor "." or "..") below the working directory, with the permission bits 0777
+// of `mode` (set-uid, set-gid and sticky bits are never set). Missing directories on the way are
+// created; a symbolic link on the way is refused, and one standing at the name itself is
+// replaced, never written through: the file is written beside its place and then renamed into
+// it. False with `error` (and errno saying why) when the file cannot be written.
 bool host_write_member(const std::string& relative_name, const std::string& bytes, unsigned mode,
                        std::string& error);
+
+// Whether an entry (of any kind, a dangling symbolic link too) stands at `relative_name` below
+// the working directory.
+bool host_entry_exists(const std::string& relative_name);

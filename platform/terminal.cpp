@@ -4,6 +4,7 @@
 #include "platform/terminal.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "platform/frame_encoder.h"
 #include "platform/screen.h"
 #include "platform/term_io.h"
+#include "platform/terminal_probe.h"
 #include "platform/terminfo.h"
 
 namespace {
@@ -37,10 +39,11 @@ namespace {
 // Switched on at start and after every child (xterm control sequences; the kitty keyboard
 // protocol): alternate screen, cursor hidden, no autowrap (so that cell (80, 25) never scrolls),
 // meta sends escape (Alt+X is ESC x), modifyOtherKeys level 1 (Ctrl+Return is told apart while
-// Ctrl+letters stay control bytes), kitty "disambiguate". The clear removes what a terminal that
-// does not know a sequence may have echoed.
+// Ctrl+letters stay control bytes), kitty "disambiguate". The clear after them (and after the
+// queries of the colours) removes what a terminal that does not know a sequence may have echoed.
 constexpr std::string_view start_sequence =
-    "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u\x1b[0m\x1b[2J";
+    "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u";
+constexpr std::string_view clear_sequence = "\x1b[0m\x1b[2J";
 
 // Everything of start_sequence and of the mouse undone, in reverse order.
 constexpr std::string_view end_sequence =
@@ -110,6 +113,18 @@ volatile sig_atomic_t size_back_length = 0;
 
 void (*hangup_hook)() = nullptr;
 
+// The terminal's colours: what the start knew, the answers so far and the decision in force;
+// the OSC 4 sequences of the DOS palette while it is set, and those that give the terminal's
+// own back (read by the signal handlers too).
+TermProbeStart probe_start;
+TermAnswers answers;
+bool answers_awaited = false;
+TermColourDecision colours;
+std::array<unsigned char, 256> readable_attributes{};
+std::string palette_on;
+char palette_back[1024] = {};
+volatile sig_atomic_t palette_back_length = 0;
+
 // While the screen is ours, what the program writes to stderr (when that is the terminal) goes
 // to a memory file and is shown after the terminal is given back, instead of into the frame.
 int real_stderr = -1;
@@ -176,6 +191,9 @@ void emergency_restore() {
   owned = 0;
   ssize_t ignored = ::write(tty, active_end_sequence.data(), active_end_sequence.size());
   (void)ignored;
+  if (palette_back_length > 0) {
+    ignored = ::write(tty, palette_back, static_cast<size_t>(palette_back_length));
+  }
   if (size_back_length > 0) {
     ignored = ::write(tty, size_back_sequence, static_cast<size_t>(size_back_length));
   }
@@ -279,10 +297,42 @@ void read_size() {
   frame.valid = false;
 }
 
+// The modes, with the queries of the colours while their answers are awaited (after a child
+// too, whose end may have swallowed them) and the DOS palette while it is set.
 void send_modes() {
   unsent_modes = start_sequence;
+  if (answers_awaited) unsent_modes += term_probe_queries(probe_start);
+  unsent_modes += palette_on;
+  unsent_modes += clear_sequence;
   if (mouse_on) unsent_modes += mouse_on_sequence;
   frame.valid = false;
+}
+
+// Puts a colour decision in force; a change repaints the whole frame with the next flush.
+void apply_colours(const TermColourDecision& decision) {
+  const bool changed = !(decision == colours);
+  colours = decision;
+  options.mode = decision.mode;
+  options.attribute_map = nullptr;
+  if (decision.readable == TermReadable::common_palettes) {
+    readable_attributes = term_readable_attributes(term_common_palettes, term_common_palette_count);
+    options.attribute_map = readable_attributes.data();
+  } else if (decision.readable == TermReadable::answered_palette) {
+    unsigned answered[1][16];
+    for (int i = 0; i < 16; ++i) answered[0][i] = answers.palette[static_cast<std::size_t>(i)];
+    readable_attributes = term_readable_attributes(answered, 1);
+    options.attribute_map = readable_attributes.data();
+  }
+  if (decision.set_dos_palette && palette_on.empty()) {
+    const std::string back = term_palette_give_back(answers);
+    if (back.size() <= sizeof palette_back) {
+      std::memcpy(palette_back, back.data(), back.size());
+      palette_back_length = static_cast<sig_atomic_t>(back.size());
+      palette_on = term_dos_palette_sequence();
+      unsent_modes += palette_on;
+    }
+  }
+  if (changed) frame.valid = false;
 }
 
 // What the terminal may still send after the modes are off (mouse reports in flight, replies):
@@ -313,7 +363,8 @@ void drain_input() {
 
 void give_back() {
   owned = 0;
-  write_all(active_end_sequence);
+  write_all(std::string(active_end_sequence) +
+            std::string(palette_back, static_cast<std::size_t>(palette_back_length)));
   drain_input();
   tcsetattr(tty, TCSADRAIN, &saved_settings);
   std::fflush(stderr);
@@ -563,7 +614,14 @@ bool term_start(std::string& refusal) {
     refusal = "Kein Terminal: keine Verbindung zu den Signalen.";
     return false;
   }
-  options.mode = mode_from_environment();
+  const ColourMode environment_mode = mode_from_environment();
+  probe_start = term_probe_start(environment_mode, term, std::getenv("VUREDE_COLOUR"),
+                                 std::getenv("NO_COLOR"), std::getenv("VUREDE_PALETTE"),
+                                 std::getenv("STY"), std::getenv("TMUX"));
+  answers = TermAnswers{};
+  answers_awaited = !term_probe_queries(probe_start).empty();
+  colours = term_decide_colours(probe_start, answers);
+  apply_colours(colours);
   options.charset = locale_charset();
   options.linux_console = term_is_linux_console(term);
   options.repeat =
@@ -596,6 +654,8 @@ void term_end() {
   if (!active) return;
   give_size_back();
   if (!suspended) give_back();
+  palette_back_length = 0;
+  palette_on.clear();
   active = false;
   suspended = false;
   handed_over = 0;
@@ -676,6 +736,14 @@ void term_pass_window_size() {
   }
   size_back_length = 0;
 }
+
+void term_take_reply(const std::string& reply) {
+  if (!answers_awaited || !term_take_answer(answers, reply)) return;
+  answers_awaited = false;
+  apply_colours(term_decide_colours(probe_start, answers));
+}
+
+bool term_answers_awaited() { return active && answers_awaited; }
 
 ColourMode term_colour_mode() { return active ? options.mode : mode_from_environment(); }
 

@@ -1,8 +1,9 @@
 // termpack_pack, a tool of the build: makes the program archive "termpack" from the unpacking
 // program and the program files.
-//   termpack_pack OUTPUT STUB NAME=PATH ...
-// Each member keeps the permission bits of its file; a missing file or a name that the unpacker
-// would refuse stops the build.
+//   termpack_pack OUTPUT STUB [--keep] NAME=PATH ...
+// Each member keeps the permission bits of its file; "--keep" marks the next member as a file of
+// the user's, which unpacking never replaces. A missing file or a name that the unpacker would
+// refuse stops the build.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -15,7 +16,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: termpack_pack OUTPUT STUB NAME=PATH ...\n");
+    std::fprintf(stderr, "usage: termpack_pack OUTPUT STUB [--keep] NAME=PATH ...\n");
     return 2;
   }
   std::string stub;
@@ -25,10 +26,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<TermpackMember> members;
+  bool keep_next = false;
   for (int i = 3; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (argument == "--keep") {
+      keep_next = true;
+      continue;
+    }
     const size_t equals = argument.find('=');
     TermpackMember member;
+    member.keep_existing = keep_next;
+    keep_next = false;
     member.name = argument.substr(0, equals);
     const std::string path = equals == std::string::npos ? argument : argument.substr(equals + 1);
     struct stat info = {};

@@ -1,5 +1,7 @@
-// The program archive: what goes in comes out, and an archive that would write outside the
-// current directory is refused as a whole, by the reader and by the unpacking program itself.
+// The program archive: what goes in comes out (without set-uid, set-gid and sticky bits), an
+// archive that would write outside the current directory is refused as a whole, by the reader and
+// by the unpacking program itself, hostile names are shown escaped, the user's files are kept and
+// a full disk is named as such in the exit status.
 #include "installer/termpack.h"
 
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -31,6 +34,7 @@ TEST(Termpack, MembersComeBackAsTheyWent) {
       {"term.prt", 0644, "127\r\n"},
       {"leer", 0600, ""},
       {"hilfe/ter.hlp", 0644, std::string(5000, 'h')},
+      {"vurede.dat", 0644, "\"1\",\"1\"", true},
   };
   const std::string file = termpack_attach("#!stub\n", termpack_archive(members));
   std::vector<TermpackMember> read;
@@ -41,7 +45,43 @@ TEST(Termpack, MembersComeBackAsTheyWent) {
     EXPECT_EQ(read[i].name, members[i].name);
     EXPECT_EQ(read[i].mode, members[i].mode);
     EXPECT_EQ(read[i].bytes, members[i].bytes);
+    EXPECT_EQ(read[i].keep_existing, members[i].keep_existing);
   }
+}
+
+// A member's set-uid, set-gid and sticky bits never come out of the archive.
+TEST(Termpack, OnlyThePermissionBitsComeBack) {
+  for (unsigned mode : {07777u, 04755u, 02755u, 01777u, 0777u}) {
+    std::vector<TermpackMember> read;
+    std::string problem;
+    ASSERT_TRUE(termpack_read(termpack_attach("stub", termpack_archive({{"x", mode, "x"}})), read,
+                              problem));
+    EXPECT_EQ(read[0].mode, mode & 0777) << std::oct << mode;
+    EXPECT_FALSE(read[0].keep_existing) << std::oct << mode;
+  }
+}
+
+TEST(Termpack, NamesAreShownWithTheirControlCharactersEscaped) {
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {"vurede", "vurede"},
+      {"grün.dat", "grün.dat"},
+      {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+      {"\x1b]0;pwned\x07\x1b[2J", "\\x1b]0;pwned\\x07\\x1b[2J"},
+      {"del\x7f", "del\\x7f"},
+      {"back\\slash", "back\\\\slash"},
+      // C1 controls: CSI raw and as UTF-8 (U+009B), then a byte that begins no character.
+      {"c1\x9b"
+       "2J",
+       "c1\\x9b2J"},
+      {"c1\xc2\x9b"
+       "2J",
+       "c1\\xc2\\x9b2J"},
+      {"cut\xe2\x82", "cut\\xe2\\x82"},
+      {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(termpack_display_name(c.name), c.shown) << c.shown;
 }
 
 TEST(Termpack, NamesOutsideTheCurrentDirectoryAreRefused) {
@@ -80,40 +120,96 @@ TEST(Termpack, DamagedArchivesAreRefused) {
   EXPECT_TRUE(read.empty());
 }
 
-// The unpacking program of the build with an archive holding a "../" member: it writes nothing,
-// neither the good member before it nor the bad one above the current directory.
-TEST(Termpack, TheUnpackingProgramRefusesAParentMember) {
-  const fs::path stub = fs::path(VUREDE_BINARY_DIR) / "programs" / "termpack_stub";
-  ASSERT_TRUE(fs::exists(stub)) << stub;
-  char pattern[] = "/tmp/termpack-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path base = fs::canonical(pattern);
-  fs::create_directories(base / "into");
-  const fs::path archive = base / "termpack";
-  {
-    std::ofstream out(archive, std::ios::binary);
-    out << termpack_attach(read_file(stub),
-                           termpack_archive({{"good", 0644, "g"}, {"../escaped", 0644, "x"}}));
-  }
-  fs::permissions(archive, fs::perms(0755));
-  const std::string command =
-      "cd '" + (base / "into").string() + "' && '" + archive.string() + "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_FALSE(fs::exists(base / "escaped"));
-  EXPECT_TRUE(fs::is_empty(base / "into"));
+// The unpacking program of the build, run in a directory of its own with an archive of the
+// test's making; what it wrote to standard output and standard error is kept.
+class TermpackProgram : public ::testing::Test {
+ protected:
+  fs::path base, into, archive;
 
-  // The same program with good members unpacks them, with their mode bits.
-  {
-    std::ofstream out(archive, std::ios::binary | std::ios::trunc);
-    out << termpack_attach(read_file(stub), termpack_archive({{"vurede", 0755, "program"},
-                                                              {"daten/term.prt", 0644, "127"}}));
+  void SetUp() override {
+    char pattern[] = "/tmp/termpack-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    base = fs::canonical(pattern);
+    into = base / "into";
+    archive = base / "termpack";
+    fs::create_directories(into);
   }
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(read_file(base / "into" / "vurede"), "program");
-  EXPECT_EQ(read_file(base / "into" / "daten" / "term.prt"), "127");
-  EXPECT_EQ(fs::status(base / "into" / "vurede").permissions() & fs::perms::all, fs::perms(0755));
-  fs::remove_all(base);
+  void TearDown() override { fs::remove_all(base); }
+
+  // Packs `members` behind the unpacking program and runs it in `into` (after `prefix`, a shell
+  // command such as a ulimit); gives its exit status, -1 when a signal ended it.
+  int unpack(const std::vector<TermpackMember>& members, const std::string& prefix = "") {
+    const fs::path stub = fs::path(VUREDE_BINARY_DIR) / "programs" / "termpack_stub";
+    EXPECT_TRUE(fs::exists(stub)) << stub;
+    {
+      std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+      out << termpack_attach(read_file(stub), termpack_archive(members));
+    }
+    fs::permissions(archive, fs::perms(0755));
+    const std::string command = "cd '" + into.string() + "' && " + prefix + "'" + archive.string() +
+                                "' >'" + (base / "out").string() + "' 2>'" +
+                                (base / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string out() { return read_file(base / "out"); }
+  std::string err() { return read_file(base / "err"); }
+};
+
+// An archive holding a "../" member writes nothing, neither the good member before it nor the
+// bad one above the current directory, and says it is damaged (72).
+TEST_F(TermpackProgram, RefusesAParentMember) {
+  EXPECT_EQ(unpack({{"good", 0644, "g"}, {"../escaped", 0644, "x"}}), termpack_damaged_status);
+  EXPECT_FALSE(fs::exists(base / "escaped"));
+  EXPECT_TRUE(fs::is_empty(into));
+}
+
+// Good members come out with their permission bits but never set-uid, set-gid or sticky; the
+// user's files are written only where none stands yet.
+TEST_F(TermpackProgram, UnpacksWithoutSpecialBitsAndKeepsTheUsersFiles) {
+  {
+    std::ofstream book(into / "vurede.dat", std::ios::binary);
+    book << "the user's book";
+  }
+  EXPECT_EQ(unpack({{"vurede", 07777, "program"},
+                    {"daten/term.prt", 0644, "127"},
+                    {"vurede.dat", 0644, "sample", true},
+                    {"term.prt", 0644, "delivered", true}}),
+            0)
+      << err();
+  EXPECT_EQ(read_file(into / "vurede"), "program");
+  EXPECT_EQ(read_file(into / "daten" / "term.prt"), "127");
+  EXPECT_EQ(fs::status(into / "vurede").permissions(), fs::perms(0777));
+  EXPECT_EQ(read_file(into / "vurede.dat"), "the user's book");
+  EXPECT_EQ(read_file(into / "term.prt"), "delivered");
+  EXPECT_NE(out().find("behalte vurede.dat"), std::string::npos) << out();
+  EXPECT_NE(out().find("3 Dateien entpackt"), std::string::npos) << out();
+}
+
+// A name with control characters reaches the terminal escaped, whether it is refused (C0) or
+// unpacked (DEL, C1).
+TEST_F(TermpackProgram, ShowsHostileNamesEscaped) {
+  EXPECT_EQ(unpack({{"\x1b]0;x\x07\x1b[2J", 0644, "x"}}), termpack_damaged_status);
+  EXPECT_EQ(err().find('\x1b'), std::string::npos) << err();
+  EXPECT_NE(err().find("\\x1b]0;x\\x07\\x1b[2J"), std::string::npos) << err();
+  EXPECT_EQ(unpack({{"del\x7f\xc2\x9b"
+                     "2J",
+                     0644, "x"}}),
+            0)
+      << err();
+  EXPECT_NE(out().find("entpacke del\\x7f\\xc2\\x9b2J"), std::string::npos) << out();
+  EXPECT_EQ(out().find('\x7f'), std::string::npos) << out();
+}
+
+// A file that does not fit (here a file size limit of 8 KB, which the file system reports as it
+// reports a full disk) ends the unpacking with the error number of a full disk, 61, not with a
+// signal or the number of a damaged archive.
+TEST_F(TermpackProgram, AFullDiskIsNamedInTheExitStatus) {
+  EXPECT_EQ(unpack({{"small", 0644, "s"}, {"vurede", 0755, std::string(64 * 1024, 'v')}},
+                   "ulimit -f 16 && "),
+            61);
+  EXPECT_NE(err().find("vurede"), std::string::npos) << err();
+  EXPECT_FALSE(fs::exists(into / "vurede"));
 }
 
 }  // namespace

@@ -421,17 +421,21 @@ class DosfsTreeTest : public DosfsTest {
   }
 };
 
-TEST_F(DosfsTreeTest, DeletingOldFilesTakesOnlyThePlainFilesInside) {
-  EXPECT_EQ(dosfs_delete_plain_files("C:\\VUREDE"), 2);
+TEST_F(DosfsTreeTest, DeletingOldFilesTakesOnlyTheNamedPlainFilesInside) {
+  write_file(old_dir / "Termine.DAT", "the user's book");
+  const std::vector<std::string> names = {"VUREDE",  "term.prt", "extern",
+                                          "dirlink", "sub",      "kept.dat"};
+  EXPECT_EQ(dosfs_delete_plain_files("C:\\VUREDE", names), 2);
   EXPECT_FALSE(fs::exists(old_dir / "vurede"));
   EXPECT_FALSE(fs::exists(old_dir / "term.prt"));
+  EXPECT_EQ(read_file(old_dir / "Termine.DAT"), "the user's book");
   EXPECT_TRUE(fs::is_symlink(old_dir / "extern"));
   EXPECT_TRUE(fs::is_symlink(old_dir / "dirlink"));
   EXPECT_EQ(read_file(outside / "precious.txt"), "precious");
   EXPECT_EQ(read_file(outside / "dir" / "inner.txt"), "inner");
   EXPECT_EQ(read_file(old_dir / "sub" / "kept.dat"), "kept");
   // Nothing left to delete: none went.
-  EXPECT_EQ(dosfs_delete_plain_files("C:\\VUREDE"), 0);
+  EXPECT_EQ(dosfs_delete_plain_files("C:\\VUREDE", names), 0);
 }
 
 TEST_F(DosfsTreeTest, ADirectoryThatIsALinkIsNeitherAnOldVersionNorEmptied) {
@@ -439,7 +443,7 @@ TEST_F(DosfsTreeTest, ADirectoryThatIsALinkIsNeitherAnOldVersionNorEmptied) {
   EXPECT_TRUE(dosfs_is_plain_directory("C:\\VUREDE"));
   EXPECT_FALSE(dosfs_is_plain_directory("C:\\LINKED"));
   EXPECT_FALSE(dosfs_is_plain_directory("C:\\README.TXT"));
-  EXPECT_EQ(error_of([] { dosfs_delete_plain_files("C:\\LINKED"); }), 75);
+  EXPECT_EQ(error_of([] { dosfs_delete_plain_files("C:\\LINKED", {"precious.txt"}); }), 75);
   EXPECT_EQ(read_file(outside / "precious.txt"), "precious");
 }
 
