@@ -58,11 +58,34 @@ std::string_view active_end_sequence = end_sequence;
 constexpr std::string_view mouse_on_sequence = "\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view mouse_off_sequence = "\x1b[?1006l\x1b[?1003l";
 
-// The signals whose default action would leave the terminal in raw mode.
-constexpr int fatal_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-// The signals that only wake the wait; the main loop, or the wait for a child, serves them. The
-// four ending ones (SIGTERM, SIGHUP, SIGINT, SIGQUIT) run the hang-up hook first.
-constexpr int served_signals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT};
+// Every signal whose default action ends the process is caught, so that none leaves the terminal
+// in raw mode. A fault of the program itself (SIGSEGV ... SIGSYS raised by the program) gives the
+// terminal back at once and ends it; nothing of its state is trusted further.
+constexpr int fault_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+// The ending signals, and the fault signals when another process sends them (kill): they only
+// wake the wait, which runs the hang-up hook (the rescue of unsaved work) and then ends the
+// program by the same signal. The real-time signals (SIGRTMIN to SIGRTMAX) belong here too.
+constexpr int ending_signals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                  SIGIO,   SIGPWR,  SIGSTKFLT, SIGPIPE};
+// The signals that only wake the wait for what they ask (a resize, a stop, a continue).
+constexpr int served_signals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+// SIGXFSZ is caught and does nothing: the write that passes the file size limit fails (EFBIG)
+// and is reported as a full disk where it happens.
+int rt_first = 0;  // SIGRTMIN and SIGRTMAX, read once at start (the handlers compare with them)
+int rt_last = -1;
+
+bool is_ending_signal(int signal_number) {
+  if (signal_number >= rt_first && signal_number <= rt_last) return true;
+  for (int s : ending_signals)
+    if (s == signal_number) return true;
+  return false;
+}
+
+void add_ending_signals(sigset_t& set) {
+  for (int s : ending_signals) sigaddset(&set, s);
+  for (int s = rt_first; s <= rt_last; ++s) sigaddset(&set, s);
+}
 
 int tty = -1;
 struct termios saved_settings {};
@@ -214,57 +237,72 @@ void emergency_restore() {
   _exit(128 + signal_number);
 }
 
+void wake_up(int signal_number) {
+  char byte = static_cast<char>(signal_number);
+  ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
+  (void)ignored;
+}
+
 extern "C" void on_signal(int signal_number, siginfo_t* info, void*) {
   int saved_errno = errno;
-  switch (signal_number) {
-    case SIGINT:
-    case SIGQUIT:
-      // Ctrl+C or Ctrl+\ typed while a child has the terminal belong to the child, as system(3)
-      // has it; the same signal sent from outside ends the program like SIGTERM.
-      if (handed_over != 0 && info != nullptr && info->si_code == SI_KERNEL) break;
-      [[fallthrough]];
-    case SIGTERM:
-    case SIGHUP:
-      // The hook must not run inside a handler while the program may be half-way through a
-      // change; the main loop (or the wait for a child) runs it at its next wait. A further
-      // signal within two seconds of the first (kill twice) leaves the hook its chance; a later
-      // one, while the hook has not started, ends the program at once. Once the hook runs,
-      // ending signals are blocked until it is done.
-      if (pending_hangup != 0) {
-        if (monotonic_seconds() - pending_since < 2) break;
-        emergency_restore();
-        reraise(signal_number);
-      }
-      pending_since = monotonic_seconds();
-      pending_hangup = signal_number;
-      [[fallthrough]];
-    case SIGWINCH:
-    case SIGTSTP:
-    case SIGCONT: {
-      char byte = static_cast<char>(signal_number);
-      ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
-      (void)ignored;
-      break;
-    }
-    default:
+  const bool from_outside = info != nullptr &&
+                            (info->si_code == SI_USER || info->si_code == SI_QUEUE) &&
+                            info->si_pid != getpid();
+  bool ending = is_ending_signal(signal_number);
+  for (int s : fault_signals) {
+    if (s != signal_number) continue;
+    if (!from_outside) {
       emergency_restore();
       reraise(signal_number);
+    }
+    ending = true;
+  }
+  // Ctrl+C or Ctrl+\ typed while a child has the terminal belong to the child, as system(3) has
+  // it; the same signal sent from outside ends the program like SIGTERM.
+  if ((signal_number == SIGINT || signal_number == SIGQUIT) && handed_over != 0 &&
+      info != nullptr && info->si_code == SI_KERNEL)
+    ending = false;
+  else if (ending) {
+    // The hook must not run inside a handler while the program may be half-way through a
+    // change; the main loop (or the wait for a child) runs it at its next wait. A further
+    // signal within two seconds of the first (kill twice) leaves the hook its chance; a later
+    // one, while the hook has not started, ends the program at once. Once the hook runs,
+    // ending signals are blocked until it is done.
+    if (pending_hangup == 0) {
+      pending_since = monotonic_seconds();
+      pending_hangup = signal_number;
+      wake_up(signal_number);
+    } else if (monotonic_seconds() - pending_since >= 2) {
+      emergency_restore();
+      reraise(signal_number);
+    }
+  } else if (signal_number != SIGXFSZ) {
+    wake_up(signal_number);
   }
   errno = saved_errno;
 }
 
+template <typename Each>
+void for_each_caught_signal(Each each) {
+  for (int s : served_signals) each(s);
+  for (int s : ending_signals) each(s);
+  for (int s = rt_first; s <= rt_last; ++s) each(s);
+  for (int s : fault_signals) each(s);
+  each(SIGXFSZ);
+}
+
 void install_handlers() {
+  rt_first = SIGRTMIN;
+  rt_last = SIGRTMAX;
   struct sigaction action {};
   action.sa_sigaction = on_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART | SA_SIGINFO;
-  for (int s : served_signals) sigaction(s, &action, &previous_actions[s]);
-  for (int s : fatal_signals) sigaction(s, &action, &previous_actions[s]);
+  for_each_caught_signal([&](int s) { sigaction(s, &action, &previous_actions[s]); });
 }
 
 void remove_handlers() {
-  for (int s : served_signals) sigaction(s, &previous_actions[s], nullptr);
-  for (int s : fatal_signals) sigaction(s, &previous_actions[s], nullptr);
+  for_each_caught_signal([](int s) { sigaction(s, &previous_actions[s], nullptr); });
 }
 
 void set_raw_mode() {
@@ -446,7 +484,7 @@ bool hang_up_waited_child = false;
   // would leave a rescue that holds nothing. The program ends with the first signal right after.
   sigset_t ending;
   sigemptyset(&ending);
-  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, s);
+  add_ending_signals(ending);
   sigprocmask(SIG_BLOCK, &ending, nullptr);
   const pid_t child = waited_child;
   if (child > 0 && hang_up_waited_child) kill(child, SIGHUP);
