@@ -681,7 +681,8 @@ void interpret_pcl(std::string_view bytes, Sheets& sheets) {
       }
       const bool last = parameter < 0x60;
       const auto key = static_cast<unsigned char>(parameter & ~0x20);  // upper case
-      const double v = std::atof(value.c_str());
+      // Values beyond any page are cut to a size that no conversion overflows.
+      const double v = std::clamp(std::atof(value.c_str()), -1e7, 1e7);
       const int whole = static_cast<int>(v);
       bool done = true;
       if (family == '(' && group == 0) {
@@ -753,7 +754,7 @@ void interpret_pcl(std::string_view bytes, Sheets& sheets) {
             if (v > 0) s.vmi = points_per_inch / v;
             break;
           case 'C':
-            s.vmi = points_per_inch * v / 48;
+            if (v > 0) s.vmi = points_per_inch * v / 48;
             break;
           case 'L':
             s.perforation_skip = whole != 0;
@@ -789,7 +790,7 @@ void interpret_pcl(std::string_view bytes, Sheets& sheets) {
       } else if (family == '&' && group == 'k') {
         switch (key) {
           case 'H':
-            s.hmi = points_per_inch * v / 120;
+            if (v > 0) s.hmi = points_per_inch * v / 120;
             break;
           case 'G':
             s.line_termination = whole;
@@ -804,7 +805,7 @@ void interpret_pcl(std::string_view bytes, Sheets& sheets) {
         ++sheets.document.skipped_sequences;
         // The commands that carry binary data: its length is their value.
         const bool data = key == 'W' || (family == '&' && group == 'p' && key == 'X');
-        if (data && v > 0) i = std::min(n, i + static_cast<size_t>(v));
+        if (data && v > 0) i += std::min(n - i, static_cast<size_t>(v));
       }
       if (last) break;
     }

@@ -213,6 +213,21 @@ TEST(PrinterPages, UnknownSequencesArePassedOverAndCounted) {
   }
 }
 
+// Values no page has: data longer than the stream, spacing of nothing, numbers beyond any
+// conversion. The stream ends or the value is passed over; nothing overflows.
+TEST(PrinterPages, ValuesBeyondAnyPage) {
+  EXPECT_EQ(
+      printed(printer_pages(laser_reset + E + "*b99999999999999999999W" + "abc", PaperSize::a4)),
+      U"");
+  const PrintedDocument d = printer_pages(
+      laser_reset + E + "&l0C" + E + "&k0H" + E + "&a1e300C" + E + "&a-99999999999R" + "a\r\nb",
+      PaperSize::a4);
+  EXPECT_EQ(printed(d), U"ab");
+  EXPECT_EQ(printed(printer_pages(needle_reset + E + "3" + std::string(1, '\0') + "a\r\nb" + E,
+                                  PaperSize::a4)),
+            U"ab");
+}
+
 TEST(PrinterPages, Family) {
   EXPECT_EQ(printer_family_of(needle_reset + "a"), PrinterFamily::needle);
   EXPECT_EQ(printer_family_of(laser_reset + "a"), PrinterFamily::laser);
