@@ -21,6 +21,11 @@ inline void laser_calendar_settings(int* settings) {
 
 // The record of a full book for one day: four entry lines.
 inline AppointmentRecord full_book_record(int day, int month) {
-  return AppointmentRecord{std::to_string(day),   std::to_string(month),  "Besprechung im Haus",
-                           "Unterlagen mitbringen", "Raum 12", "Tel. 0711 / 44 55 66", ""};
+  return AppointmentRecord{std::to_string(day),
+                           std::to_string(month),
+                           "Besprechung im Haus",
+                           "Unterlagen mitbringen",
+                           "Raum 12",
+                           "Tel. 0711 / 44 55 66",
+                           ""};
 }
