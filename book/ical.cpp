@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -111,7 +112,7 @@ std::string description_of(const AppointmentRecord& record) {
 }
 
 void add_event(std::string& out, const AppointmentRecord& record, int day, int month, int year,
-               int twin, const std::string& dtstamp) {
+               const std::string& uid, const std::string& dtstamp) {
   // 29 February exists in leap years only: the series starts in one, and RFC 5545 (3.3.10) drops
   // the yearly repetitions that fall on an invalid date, so every other year is left out.
   if (month == 2 && day == 29) {
@@ -120,7 +121,7 @@ void add_event(std::string& out, const AppointmentRecord& record, int day, int m
   char start[16];
   std::snprintf(start, sizeof start, "%04d%02d%02d", year % 10000, month, day);
   add_line(out, "BEGIN:VEVENT");
-  add_line(out, "UID:", ics_uid(record, twin));
+  add_line(out, "UID:", uid);
   add_line(out, "DTSTAMP:", dtstamp);
   add_line(out, "DTSTART;VALUE=DATE:", start);
   add_line(out, "DURATION:P1D");
@@ -525,7 +526,7 @@ IcsExport ics_export(const std::vector<AppointmentRecord>& records, int first_ye
     }
     // Records with the same texts have the same date: every earlier twin is counted here.
     const int twin = ++twins[texts_key(records[i])];
-    add_event(out, records[i], day, month, first_year, twin, dtstamp);
+    add_event(out, records[i], day, month, first_year, ics_uid(records[i], twin), dtstamp);
   }
   add_line(out, "END:VCALENDAR");
   return result;
@@ -652,4 +653,193 @@ IcsImport ics_import(std::string_view bytes) {
     return fail(open.back().line, "BEGIN:" + open.back().name + " wird nicht beendet");
   }
   return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One event of a calendar server
+
+namespace {
+
+void add_calendar_head(std::string& out) {
+  add_line(out, "BEGIN:VCALENDAR");
+  add_line(out, "VERSION:2.0");
+  add_line(out, "PRODID:-//Vallek Software//Zeitplanordnerei 5.0//DE");
+  add_line(out, "CALSCALE:GREGORIAN");
+}
+
+bool same_description(const AppointmentRecord& a, const AppointmentRecord& b) {
+  return a.entry2 == b.entry2 && a.entry3 == b.entry3 && a.entry4 == b.entry4;
+}
+
+// The values of a CATEGORIES value without "Markiert", joined again; commas escaped as "\,"
+// belong to a value.
+std::string categories_without_mark(std::string_view value) {
+  std::string out, part;
+  auto flush = [&] {
+    if (upper_ascii(ics_unescape_text(part)) != upper_ascii(marked_category)) {
+      if (!out.empty()) out += ',';
+      out += part;
+    }
+    part.clear();
+  };
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      part += value[i];
+      part += value[++i];
+    } else if (value[i] == ',') {
+      flush();
+    } else {
+      part += value[i];
+    }
+  }
+  flush();
+  return out;
+}
+
+}  // namespace
+
+std::string ics_event_calendar(const AppointmentRecord& record, const std::string& uid,
+                               int first_year, const std::string& dtstamp) {
+  std::string out;
+  add_calendar_head(out);
+  int day = 0, month = 0;
+  if (ics_record_date(record, day, month)) {
+    add_event(out, record, day, month, first_year, uid, dtstamp);
+  }
+  add_line(out, "END:VCALENDAR");
+  return out;
+}
+
+std::string ics_update_event(std::string_view bytes, const AppointmentRecord& before,
+                             const AppointmentRecord& after, const std::string& dtstamp) {
+  const bool date_changed = before.day != after.day || before.month != after.month;
+  const bool summary_changed = before.entry1 != after.entry1;
+  const bool description_changed = !same_description(before, after);
+  const bool mark_changed = before.mark != after.mark;
+  int day = 0, month = 0;
+  const bool date_ok = ics_record_date(after, day, month);
+
+  Unfolder lines = unfolder(bytes);
+  std::string out;
+  std::string_view text;
+  int line_number = 0;
+  std::vector<std::string> open;
+  bool in_event = false, event_done = false;
+  bool has_sequence = false, has_last_modified = false;
+  long sequence = 0;
+  int year = 0;
+  ContentLine content;
+  while (next_logical_line(lines, text, line_number)) {
+    if (!parse_content_line(text, content)) {
+      append_folded(out, text);
+      continue;
+    }
+    const std::string& name = content.name;
+    if (name == "BEGIN") {
+      open.push_back(upper_ascii(content.value));
+      if (open.size() == 2 && open.back() == "VEVENT" && !event_done) in_event = true;
+      append_folded(out, text);
+      continue;
+    }
+    if (name == "END") {
+      if (in_event && open.size() == 2) {
+        // What the record says now, in place of what was left out above.
+        add_line(out, "DTSTAMP:", dtstamp);
+        if (has_last_modified) add_line(out, "LAST-MODIFIED:", dtstamp);
+        if (has_sequence) add_line(out, "SEQUENCE:", std::to_string(sequence + 1));
+        if (date_changed && date_ok) {
+          if (year < 1583) year = 2000;
+          if (month == 2 && day == 29) {
+            while (!gregorian_leap(year)) ++year;
+          }
+          char start[16];
+          std::snprintf(start, sizeof start, "%04d%02d%02d", year % 10000, month, day);
+          add_line(out, "DTSTART;VALUE=DATE:", start);
+          add_line(out, "DURATION:P1D");
+          if (after.day != two_digits(day)) {
+            add_line(out, std::string(x_day) + ":", utf8_text(after.day));
+          }
+          if (after.month != two_digits(month)) {
+            add_line(out, std::string(x_month) + ":", utf8_text(after.month));
+          }
+        }
+        if (summary_changed) add_line(out, "SUMMARY:", utf8_text(after.entry1));
+        const std::string description = description_of(after);
+        if (description_changed && !description.empty()) {
+          add_line(out, "DESCRIPTION:", ics_escape_text(description));
+        }
+        if (mark_changed && after.mark == "#") add_line(out, "CATEGORIES:", marked_category);
+        if (mark_changed && !after.mark.empty() && after.mark != "#") {
+          add_line(out, std::string(x_mark) + ":", utf8_text(after.mark));
+        }
+        in_event = false;
+        event_done = true;
+      }
+      if (!open.empty()) open.pop_back();
+      append_folded(out, text);
+      continue;
+    }
+    if (!in_event || open.size() != 2) {
+      append_folded(out, text);
+      continue;
+    }
+    // A property of the event itself: kept unless the change replaces it.
+    if (name == "DTSTAMP") continue;
+    if (name == "LAST-MODIFIED") {
+      has_last_modified = true;
+      continue;
+    }
+    if (name == "SEQUENCE") {
+      has_sequence = true;
+      sequence = std::strtol(content.value.c_str(), nullptr, 10);
+      continue;
+    }
+    if (date_changed && name == "DTSTART") {
+      // The series keeps its first year (a birthday's year of birth).
+      year = 0;
+      for (size_t k = 0; k < 4 && k < content.value.size(); ++k) {
+        if (content.value[k] < '0' || content.value[k] > '9') break;
+        year = year * 10 + (content.value[k] - '0');
+      }
+      continue;
+    }
+    if (date_changed &&
+        (name == "DTEND" || name == "DURATION" || name == x_day || name == x_month)) {
+      continue;
+    }
+    if (summary_changed && name == "SUMMARY") continue;
+    if (description_changed && name == "DESCRIPTION") continue;
+    if (mark_changed && name == x_mark) continue;
+    if (mark_changed && name == "CATEGORIES") {
+      const std::string rest = categories_without_mark(content.value);
+      if (!rest.empty()) {
+        append_folded(out, std::string(text.substr(0, text.size() - content.value.size())) + rest);
+      }
+      continue;
+    }
+    append_folded(out, text);
+  }
+  return out;
+}
+
+std::string ics_event_uid(std::string_view bytes) {
+  Unfolder lines = unfolder(bytes);
+  std::string_view text;
+  int line_number = 0;
+  int depth = 0;
+  bool in_event = false;
+  ContentLine content;
+  while (next_logical_line(lines, text, line_number)) {
+    if (!parse_content_line(text, content)) continue;
+    if (content.name == "BEGIN") {
+      ++depth;
+      in_event = depth == 2 && upper_ascii(content.value) == "VEVENT";
+    } else if (content.name == "END") {
+      --depth;
+      if (depth < 2) in_event = false;
+    } else if (in_event && depth == 2 && content.name == "UID") {
+      return content.value;
+    }
+  }
+  return "";
 }

@@ -51,3 +51,15 @@ struct IcsImport {
 // The VEVENTs of an iCalendar stream as records: start day and month, SUMMARY as entry line 1,
 // the DESCRIPTION's lines as entry lines 2 to 4, the category "Markiert" as the mark.
 IcsImport ics_import(std::string_view bytes);
+
+// One record as the VCALENDAR of one yearly all-day event with the given UID, as a calendar
+// server stores it; a record that is no date gives a calendar without an event.
+std::string ics_event_calendar(const AppointmentRecord& record, const std::string& uid,
+                               int first_year, const std::string& dtstamp);
+// The calendar `bytes` with its first event changed from what `before` says to what `after`
+// says: only the properties of the fields that changed are written anew (the date keeps its
+// first year); the UID, alarms and every other property stay as they are.
+std::string ics_update_event(std::string_view bytes, const AppointmentRecord& before,
+                             const AppointmentRecord& after, const std::string& dtstamp);
+// The UID of the first event of a calendar, "" when it has none.
+std::string ics_event_uid(std::string_view bytes);

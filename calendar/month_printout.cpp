@@ -244,7 +244,14 @@ void month_calendar_printout(const int* settings, const std::string& today_text,
                            number_text(appointments.record_count) + cp437(" Sätze in Datei :") +
                            appointments.data_file_name + "    Kalender : " + country_name(country));
   static const CalendarForm month_form = {
-      " Datumseingabe ", {" Monat : ", " Jahr  : "}, {22, 44}, {14, 14}, {2, 4}, {2, 4}, 1901, 2099,
+      .title = " Datumseingabe ",
+      .labels = {" Monat : ", " Jahr  : "},
+      .columns = {22, 44},
+      .rows = {14, 14},
+      .lengths = {2, 4},
+      .widths = {2, 4},
+      .first_year = 1901,
+      .last_year = 2099,
   };
   std::vector<std::string> range_items;
   for (const RangeRow& row : range_rows) range_items.push_back(row.item);

@@ -38,14 +38,14 @@ void print_line(const std::string& text) { file_write_bytes(text + line_end); }
 // Dialog steps 1 to 6: the screen, then the form until a month and year in range; false on ESC.
 bool ask_note_month(const std::string& today_text, int& month, int& year) {
   static const CalendarForm note_form = {
-      " Notizkalender drucken ",
-      {" Monat (Ziffern = z.B.: 3)    : ", " Jahr  (Ziffern = z.B.: 1993) : "},
-      {24, 24},
-      {12, 13},
-      {3, 4},
-      {3, 4},
-      1990,
-      2199,
+      .title = " Notizkalender drucken ",
+      .labels = {" Monat (Ziffern = z.B.: 3)    : ", " Jahr  (Ziffern = z.B.: 1993) : "},
+      .columns = {24, 24},
+      .rows = {12, 13},
+      .lengths = {3, 4},
+      .widths = {3, 4},
+      .first_year = 1990,
+      .last_year = 2199,
   };
   // The main screen's hint line is not drawn first: row 25 gets this dialog's own at once.
   fill_background(1, 25, colors[role_background]);

@@ -547,7 +547,9 @@ void dosfs_copy_file(const std::string& from, const std::string& to) {
     close(in);
     raise_errno(error);
   }
-  std::string staging = join(target.dir, ".vurede-XXXXXX");
+  // Not the staging name of a save (file_channel.cpp): a copy killed half-way is no data of the
+  // user's, and must not be rescued as such at the next start.
+  std::string staging = join(target.dir, ".vurede-copy-XXXXXX");
   const int out = mkostemp(staging.data(), O_CLOEXEC);
   if (out < 0) {
     const int error = errno;

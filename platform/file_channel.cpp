@@ -32,7 +32,10 @@ namespace {
 // The mode of a staging file until it is whole: written by its owner, read by nobody, which no
 // data file has.
 constexpr mode_t staging_mode = 0200;
+// The name of a save's staging file, and only of a save's: start-up takes such a file, left by a
+// save that was killed, for data that never reached its target (file_settle_staging).
 const char staging_prefix[] = ".vurede-";
+const std::string staging_pattern = std::string(staging_prefix) + "XXXXXX";
 constexpr size_t staging_name_length = sizeof staging_prefix - 1 + 6;
 
 [[noreturn]] void raise_errno(int error) { raise_run_error(run_error_from_errno(error)); }
@@ -234,7 +237,7 @@ void file_open_output(const std::string& dos_path) {
   // on one file system and a listing never shows the half-written file. While it is written it
   // is locked (a running program owns it) and has the mode staging_mode; it gets its final mode
   // only once it is whole on the disk. So a staging file left by a killed save tells which it is.
-  std::string staging = dir + (dir.back() == '/' ? "" : "/") + ".vurede-XXXXXX";
+  std::string staging = dir + (dir.back() == '/' ? "" : "/") + staging_pattern;
   const int fd = mkostemp(staging.data(), O_CLOEXEC);
   if (fd < 0) raise_errno(errno);
   flock(fd, LOCK_EX | LOCK_NB);

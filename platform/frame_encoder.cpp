@@ -151,6 +151,14 @@ std::string_view term_glyph(unsigned char character, TermCharset charset) {
   return glyphs(charset)[character];
 }
 
+namespace {
+
+unsigned char drawn_attribute(const TermFrameOptions& options, unsigned char attribute) {
+  return options.attribute_map != nullptr ? options.attribute_map[attribute] : attribute;
+}
+
+}  // namespace
+
 void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const CursorState& cursor,
                        const TermFrameOptions& options, std::string& out) {
   const auto& table = glyphs(options.charset);
@@ -191,8 +199,8 @@ void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const Cursor
             const ScreenCell& gap = line[c - 1];
             cost += static_cast<int>(table[gap.character].size());
             std::string probe;
-            term_append_sgr(probe, sent.attribute, gap.attribute, options.mode,
-                            options.linux_console);
+            term_append_sgr(probe, sent.attribute, drawn_attribute(options, gap.attribute),
+                            options.mode, options.linux_console);
             if (!probe.empty() || cost > static_cast<int>(move.size())) resend = false;
           }
           if (resend) {
@@ -203,8 +211,9 @@ void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const Cursor
         sent.cursor_row = row;
         sent.cursor_column = column;
       }
-      term_append_sgr(out, sent.attribute, cell.attribute, options.mode, options.linux_console);
-      sent.attribute = cell.attribute;
+      const unsigned char drawn = drawn_attribute(options, cell.attribute);
+      term_append_sgr(out, sent.attribute, drawn, options.mode, options.linux_console);
+      sent.attribute = drawn;
       const std::string& glyph = table[cell.character];
       out += glyph;
       // The same cell further on, up to the last one of the run that needs sending: one REP for

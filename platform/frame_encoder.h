@@ -33,6 +33,9 @@ struct TermFrameOptions {
   bool linux_console = false;  // 8-colour mode may use blink for bright backgrounds
   // Whether a run of the same cell may be sent as one glyph and REP (CSI n b), which repeats it.
   bool repeat = false;
+  // The attribute drawn for each attribute (256 entries), where the colours are made readable in
+  // the terminal's own palette; null: each as it is.
+  const unsigned char* attribute_map = nullptr;
 };
 
 // Appends to `out` the bytes that make the terminal show `now` (2000 cells, row after row) and

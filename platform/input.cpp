@@ -19,8 +19,18 @@ std::string pending;              // bytes of a sequence not complete yet
 long long incomplete_since = -1;  // when the decoder first asked to wait for the rest
 std::deque<InputEvent> queue;     // decoded, not yet returned
 
-// One wait on the terminal; decodes what came. Keys that come while the window is too small are
-// dropped: the user cannot see what they would do.
+// How long the rest of an incomplete sequence may take: a lone ESC is the Esc key after a short
+// wait; a string while the terminal's answers are awaited is one of them, whose rest must not
+// come out as typed keys.
+int fragment_wait_ms() {
+  const bool string =
+      pending.size() >= 2 && pending[0] == '\x1b' && (pending[1] == ']' || pending[1] == 'P');
+  return string && term_answers_awaited() ? term_answer_wait_ms : term_escape_wait_ms;
+}
+
+// One wait on the terminal; decodes what came. The terminal's answers go to the terminal layer;
+// keys that come while the window is too small are dropped: the user cannot see what they
+// would do.
 void wait_and_decode(int wait_ms) {
   std::string bytes;
   term_wait_input(wait_ms, true, bytes);
@@ -30,7 +40,7 @@ void wait_and_decode(int wait_ms) {
     return;
   }
   long long now = term_now_ms();
-  bool force = incomplete_since >= 0 && now - incomplete_since >= term_escape_wait_ms;
+  bool force = incomplete_since >= 0 && now - incomplete_since >= fragment_wait_ms();
   std::vector<InputEvent> events;
   bool incomplete = term_decode_input(pending, force, events, term_input_charset());
   if (!incomplete) {
@@ -38,8 +48,22 @@ void wait_and_decode(int wait_ms) {
   } else if (incomplete_since < 0) {
     incomplete_since = now;
   }
-  if (!term_size_fits()) return;
-  for (auto& event : events) queue.push_back(std::move(event));
+  for (auto& event : events) {
+    if (event.is_reply) {
+      term_take_reply(event.reply);
+    } else if (term_size_fits()) {
+      queue.push_back(std::move(event));
+    }
+  }
+}
+
+// The wait up to `wait` (negative: without limit) shortened to what the rest of an incomplete
+// sequence may still take.
+int bounded_wait(int wait) {
+  if (incomplete_since < 0) return wait;
+  const long long now = term_now_ms();
+  int left = static_cast<int>(std::max(0LL, incomplete_since + fragment_wait_ms() - now));
+  return wait < 0 ? left : std::min(wait, left);
 }
 
 }  // namespace
@@ -63,12 +87,8 @@ bool input_wait(InputEvent& event, int timeout_ms) {
     long long now = term_now_ms();
     int wait = -1;
     if (deadline >= 0) wait = static_cast<int>(std::max(0LL, deadline - now));
-    if (incomplete_since >= 0) {
-      // The rest of a sequence is worth its short wait even when the caller's time is up.
-      int escape_left =
-          static_cast<int>(std::max(0LL, incomplete_since + term_escape_wait_ms - now));
-      wait = wait <= 0 ? escape_left : std::min(wait, escape_left);
-    }
+    // The rest of a sequence is worth its short wait even when the caller's time is up.
+    if (incomplete_since >= 0) wait = wait == 0 ? bounded_wait(-1) : bounded_wait(wait);
     wait_and_decode(wait);
     if (deadline >= 0 && term_now_ms() >= deadline && queue.empty() && incomplete_since < 0) {
       return false;
@@ -88,6 +108,13 @@ void input_pause(int milliseconds) {
   for (;;) {
     long long left = deadline - term_now_ms();
     if (left <= 0) return;
+    if (term_answers_awaited() || incomplete_since >= 0) {
+      // The answers to the queries of the start are taken as they come (the title is paused on
+      // at once); keys among them wait in the queue for the next input_wait.
+      wait_and_decode(bounded_wait(static_cast<int>(left)));
+      term_flush();
+      continue;
+    }
     // Only the signal pipe: keys stay in the terminal until the next input_wait.
     if (term_wait_input(static_cast<int>(left), false, ignored) == TermWake::signal) term_flush();
   }

@@ -20,6 +20,10 @@ struct InputEvent {
   bool is_mouse = false;
   std::string key;  // the key text when !is_mouse: one character, or 0 and the scan code
   MouseEvent mouse;
+  // The terminal's answer to a query (device attributes, an OSC or DCS string), whole: it goes
+  // to the terminal layer and never reaches a dialog.
+  bool is_reply = false;
+  std::string reply;
 };
 
 struct InputExhausted {};

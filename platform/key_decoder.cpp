@@ -56,6 +56,13 @@ void push_key(std::vector<InputEvent>& events, std::string key) {
   events.push_back(std::move(event));
 }
 
+void push_reply(std::vector<InputEvent>& events, std::string reply) {
+  InputEvent event;
+  event.is_reply = true;
+  event.reply = std::move(reply);
+  events.push_back(std::move(event));
+}
+
 void push_char(std::vector<InputEvent>& events, int c) {
   push_key(events, std::string(1, static_cast<char>(c)));
 }
@@ -460,7 +467,9 @@ Step parse_escape(const std::string& bytes, std::size_t& pos, std::vector<InputE
     std::size_t end = 0;
     char final_byte = 0;
     if (scan_sequence(bytes, from, end, final_byte) == Step::incomplete) return Step::incomplete;
-    if (final_byte != 0) {
+    if (final_byte == 'c' && (bytes[from] == '?' || bytes[from] == '>')) {
+      push_reply(events, bytes.substr(pos, end - pos));  // DA1, DA2
+    } else if (final_byte != 0) {
       interpret_csi(parse_parameters(bytes, from, end - 1), final_byte, events);
     }
     pos = end;
@@ -483,14 +492,15 @@ Step parse_escape(const std::string& bytes, std::size_t& pos, std::vector<InputE
     return Step::done;
   }
   if (c == ']' || c == 'P' || c == '_' || c == '^') {
-    // A string from the terminal (OSC, DCS, APC, PM) runs to BEL or ESC \ and is no key.
+    // A string from the terminal (OSC, DCS, APC, PM) runs to BEL or ESC \ and is no key; the
+    // answers among them (OSC, DCS) go to the terminal layer.
     for (std::size_t i = pos + 2; i < bytes.size(); ++i) {
-      if (bytes[i] == '\a') {
-        pos = i + 1;
-        return Step::done;
-      }
-      if (bytes[i] == esc && i + 1 < bytes.size() && bytes[i + 1] == '\\') {
-        pos = i + 2;
+      std::size_t end = 0;
+      if (bytes[i] == '\a') end = i + 1;
+      if (bytes[i] == esc && i + 1 < bytes.size() && bytes[i + 1] == '\\') end = i + 2;
+      if (end != 0) {
+        if (c == ']' || c == 'P') push_reply(events, bytes.substr(pos, end - pos));
+        pos = end;
         return Step::done;
       }
       if (i - pos > 4 * longest_sequence) {

@@ -22,6 +22,17 @@ TermWake term_wait_input(int timeout_ms, bool read_tty, std::string& bytes);
 // must not stay on the terminal alone).
 bool term_wait_child(pid_t pid, int timeout_ms, int& status, bool hang_up_child);
 
+// Takes one of the terminal's answers, as the key decoder delivered it, into what the program
+// knows of the terminal's colours; the answer to the last query puts the decision in force (one
+// repaint when it changes the colours).
+void term_take_reply(const std::string& reply);
+
+// Whether the answers to the queries of the start are still to come.
+bool term_answers_awaited();
+
+// How long a terminal's answer that came in part may take for its rest.
+inline constexpr int term_answer_wait_ms = 1000;
+
 // Waits until the descriptor `fd` (a pipe or device opened without blocking) takes bytes again,
 // serving the signals that come meanwhile as the other waits do: a printer that takes nothing
 // must not keep an ending signal from running the hang-up hook.

@@ -4,6 +4,7 @@
 #include "platform/terminal.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "platform/frame_encoder.h"
 #include "platform/screen.h"
 #include "platform/term_io.h"
+#include "platform/terminal_probe.h"
 #include "platform/terminfo.h"
 
 namespace {
@@ -37,10 +39,11 @@ namespace {
 // Switched on at start and after every child (xterm control sequences; the kitty keyboard
 // protocol): alternate screen, cursor hidden, no autowrap (so that cell (80, 25) never scrolls),
 // meta sends escape (Alt+X is ESC x), modifyOtherKeys level 1 (Ctrl+Return is told apart while
-// Ctrl+letters stay control bytes), kitty "disambiguate". The clear removes what a terminal that
-// does not know a sequence may have echoed.
+// Ctrl+letters stay control bytes), kitty "disambiguate". The clear after them (and after the
+// queries of the colours) removes what a terminal that does not know a sequence may have echoed.
 constexpr std::string_view start_sequence =
-    "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u\x1b[0m\x1b[2J";
+    "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u";
+constexpr std::string_view clear_sequence = "\x1b[0m\x1b[2J";
 
 // Everything of start_sequence and of the mouse undone, in reverse order.
 constexpr std::string_view end_sequence =
@@ -55,11 +58,34 @@ std::string_view active_end_sequence = end_sequence;
 constexpr std::string_view mouse_on_sequence = "\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view mouse_off_sequence = "\x1b[?1006l\x1b[?1003l";
 
-// The signals whose default action would leave the terminal in raw mode.
-constexpr int fatal_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-// The signals that only wake the wait; the main loop, or the wait for a child, serves them. The
-// four ending ones (SIGTERM, SIGHUP, SIGINT, SIGQUIT) run the hang-up hook first.
-constexpr int served_signals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT};
+// Every signal whose default action ends the process is caught, so that none leaves the terminal
+// in raw mode. A fault of the program itself (SIGSEGV ... SIGSYS raised by the program) gives the
+// terminal back at once and ends it; nothing of its state is trusted further.
+constexpr int fault_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+// The ending signals, and the fault signals when another process sends them (kill): they only
+// wake the wait, which runs the hang-up hook (the rescue of unsaved work) and then ends the
+// program by the same signal. The real-time signals (SIGRTMIN to SIGRTMAX) belong here too.
+constexpr int ending_signals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                  SIGIO,   SIGPWR,  SIGSTKFLT, SIGPIPE};
+// The signals that only wake the wait for what they ask (a resize, a stop, a continue).
+constexpr int served_signals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+// SIGXFSZ is caught and does nothing: the write that passes the file size limit fails (EFBIG)
+// and is reported as a full disk where it happens.
+int rt_first = 0;  // SIGRTMIN and SIGRTMAX, read once at start (the handlers compare with them)
+int rt_last = -1;
+
+bool is_ending_signal(int signal_number) {
+  if (signal_number >= rt_first && signal_number <= rt_last) return true;
+  for (int s : ending_signals)
+    if (s == signal_number) return true;
+  return false;
+}
+
+void add_ending_signals(sigset_t& set) {
+  for (int s : ending_signals) sigaddset(&set, s);
+  for (int s = rt_first; s <= rt_last; ++s) sigaddset(&set, s);
+}
 
 int tty = -1;
 struct termios saved_settings {};
@@ -109,6 +135,18 @@ char size_back_sequence[32] = {};
 volatile sig_atomic_t size_back_length = 0;
 
 void (*hangup_hook)() = nullptr;
+
+// The terminal's colours: what the start knew, the answers so far and the decision in force;
+// the OSC 4 sequences of the DOS palette while it is set, and those that give the terminal's
+// own back (read by the signal handlers too).
+TermProbeStart probe_start;
+TermAnswers answers;
+bool answers_awaited = false;
+TermColourDecision colours;
+std::array<unsigned char, 256> readable_attributes{};
+std::string palette_on;
+char palette_back[1024] = {};
+volatile sig_atomic_t palette_back_length = 0;
 
 // While the screen is ours, what the program writes to stderr (when that is the terminal) goes
 // to a memory file and is shown after the terminal is given back, instead of into the frame.
@@ -176,6 +214,9 @@ void emergency_restore() {
   owned = 0;
   ssize_t ignored = ::write(tty, active_end_sequence.data(), active_end_sequence.size());
   (void)ignored;
+  if (palette_back_length > 0) {
+    ignored = ::write(tty, palette_back, static_cast<size_t>(palette_back_length));
+  }
   if (size_back_length > 0) {
     ignored = ::write(tty, size_back_sequence, static_cast<size_t>(size_back_length));
   }
@@ -196,57 +237,72 @@ void emergency_restore() {
   _exit(128 + signal_number);
 }
 
+void wake_up(int signal_number) {
+  char byte = static_cast<char>(signal_number);
+  ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
+  (void)ignored;
+}
+
 extern "C" void on_signal(int signal_number, siginfo_t* info, void*) {
   int saved_errno = errno;
-  switch (signal_number) {
-    case SIGINT:
-    case SIGQUIT:
-      // Ctrl+C or Ctrl+\ typed while a child has the terminal belong to the child, as system(3)
-      // has it; the same signal sent from outside ends the program like SIGTERM.
-      if (handed_over != 0 && info != nullptr && info->si_code == SI_KERNEL) break;
-      [[fallthrough]];
-    case SIGTERM:
-    case SIGHUP:
-      // The hook must not run inside a handler while the program may be half-way through a
-      // change; the main loop (or the wait for a child) runs it at its next wait. A further
-      // signal within two seconds of the first (kill twice) leaves the hook its chance; a later
-      // one, while the hook has not started, ends the program at once. Once the hook runs,
-      // ending signals are blocked until it is done.
-      if (pending_hangup != 0) {
-        if (monotonic_seconds() - pending_since < 2) break;
-        emergency_restore();
-        reraise(signal_number);
-      }
-      pending_since = monotonic_seconds();
-      pending_hangup = signal_number;
-      [[fallthrough]];
-    case SIGWINCH:
-    case SIGTSTP:
-    case SIGCONT: {
-      char byte = static_cast<char>(signal_number);
-      ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
-      (void)ignored;
-      break;
-    }
-    default:
+  const bool from_outside = info != nullptr &&
+                            (info->si_code == SI_USER || info->si_code == SI_QUEUE) &&
+                            info->si_pid != getpid();
+  bool ending = is_ending_signal(signal_number);
+  for (int s : fault_signals) {
+    if (s != signal_number) continue;
+    if (!from_outside) {
       emergency_restore();
       reraise(signal_number);
+    }
+    ending = true;
+  }
+  // Ctrl+C or Ctrl+\ typed while a child has the terminal belong to the child, as system(3) has
+  // it; the same signal sent from outside ends the program like SIGTERM.
+  if ((signal_number == SIGINT || signal_number == SIGQUIT) && handed_over != 0 &&
+      info != nullptr && info->si_code == SI_KERNEL)
+    ending = false;
+  else if (ending) {
+    // The hook must not run inside a handler while the program may be half-way through a
+    // change; the main loop (or the wait for a child) runs it at its next wait. A further
+    // signal within two seconds of the first (kill twice) leaves the hook its chance; a later
+    // one, while the hook has not started, ends the program at once. Once the hook runs,
+    // ending signals are blocked until it is done.
+    if (pending_hangup == 0) {
+      pending_since = monotonic_seconds();
+      pending_hangup = signal_number;
+      wake_up(signal_number);
+    } else if (monotonic_seconds() - pending_since >= 2) {
+      emergency_restore();
+      reraise(signal_number);
+    }
+  } else if (signal_number != SIGXFSZ) {
+    wake_up(signal_number);
   }
   errno = saved_errno;
 }
 
+template <typename Each>
+void for_each_caught_signal(Each each) {
+  for (int s : served_signals) each(s);
+  for (int s : ending_signals) each(s);
+  for (int s = rt_first; s <= rt_last; ++s) each(s);
+  for (int s : fault_signals) each(s);
+  each(SIGXFSZ);
+}
+
 void install_handlers() {
+  rt_first = SIGRTMIN;
+  rt_last = SIGRTMAX;
   struct sigaction action {};
   action.sa_sigaction = on_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART | SA_SIGINFO;
-  for (int s : served_signals) sigaction(s, &action, &previous_actions[s]);
-  for (int s : fatal_signals) sigaction(s, &action, &previous_actions[s]);
+  for_each_caught_signal([&](int s) { sigaction(s, &action, &previous_actions[s]); });
 }
 
 void remove_handlers() {
-  for (int s : served_signals) sigaction(s, &previous_actions[s], nullptr);
-  for (int s : fatal_signals) sigaction(s, &previous_actions[s], nullptr);
+  for_each_caught_signal([](int s) { sigaction(s, &previous_actions[s], nullptr); });
 }
 
 void set_raw_mode() {
@@ -279,10 +335,42 @@ void read_size() {
   frame.valid = false;
 }
 
+// The modes, with the queries of the colours while their answers are awaited (after a child
+// too, whose end may have swallowed them) and the DOS palette while it is set.
 void send_modes() {
   unsent_modes = start_sequence;
+  if (answers_awaited) unsent_modes += term_probe_queries(probe_start);
+  unsent_modes += palette_on;
+  unsent_modes += clear_sequence;
   if (mouse_on) unsent_modes += mouse_on_sequence;
   frame.valid = false;
+}
+
+// Puts a colour decision in force; a change repaints the whole frame with the next flush.
+void apply_colours(const TermColourDecision& decision) {
+  const bool changed = !(decision == colours);
+  colours = decision;
+  options.mode = decision.mode;
+  options.attribute_map = nullptr;
+  if (decision.readable == TermReadable::common_palettes) {
+    readable_attributes = term_readable_attributes(term_common_palettes, term_common_palette_count);
+    options.attribute_map = readable_attributes.data();
+  } else if (decision.readable == TermReadable::answered_palette) {
+    unsigned answered[1][16];
+    for (int i = 0; i < 16; ++i) answered[0][i] = answers.palette[static_cast<std::size_t>(i)];
+    readable_attributes = term_readable_attributes(answered, 1);
+    options.attribute_map = readable_attributes.data();
+  }
+  if (decision.set_dos_palette && palette_on.empty()) {
+    const std::string back = term_palette_give_back(answers);
+    if (back.size() <= sizeof palette_back) {
+      std::memcpy(palette_back, back.data(), back.size());
+      palette_back_length = static_cast<sig_atomic_t>(back.size());
+      palette_on = term_dos_palette_sequence();
+      unsent_modes += palette_on;
+    }
+  }
+  if (changed) frame.valid = false;
 }
 
 // What the terminal may still send after the modes are off (mouse reports in flight, replies):
@@ -313,7 +401,8 @@ void drain_input() {
 
 void give_back() {
   owned = 0;
-  write_all(active_end_sequence);
+  write_all(std::string(active_end_sequence) +
+            std::string(palette_back, static_cast<std::size_t>(palette_back_length)));
   drain_input();
   tcsetattr(tty, TCSADRAIN, &saved_settings);
   std::fflush(stderr);
@@ -395,7 +484,7 @@ bool hang_up_waited_child = false;
   // would leave a rescue that holds nothing. The program ends with the first signal right after.
   sigset_t ending;
   sigemptyset(&ending);
-  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, s);
+  add_ending_signals(ending);
   sigprocmask(SIG_BLOCK, &ending, nullptr);
   const pid_t child = waited_child;
   if (child > 0 && hang_up_waited_child) kill(child, SIGHUP);
@@ -563,7 +652,14 @@ bool term_start(std::string& refusal) {
     refusal = "Kein Terminal: keine Verbindung zu den Signalen.";
     return false;
   }
-  options.mode = mode_from_environment();
+  const ColourMode environment_mode = mode_from_environment();
+  probe_start = term_probe_start(environment_mode, term, std::getenv("VUREDE_COLOUR"),
+                                 std::getenv("NO_COLOR"), std::getenv("VUREDE_PALETTE"),
+                                 std::getenv("STY"), std::getenv("TMUX"));
+  answers = TermAnswers{};
+  answers_awaited = !term_probe_queries(probe_start).empty();
+  colours = term_decide_colours(probe_start, answers);
+  apply_colours(colours);
   options.charset = locale_charset();
   options.linux_console = term_is_linux_console(term);
   options.repeat =
@@ -596,6 +692,8 @@ void term_end() {
   if (!active) return;
   give_size_back();
   if (!suspended) give_back();
+  palette_back_length = 0;
+  palette_on.clear();
   active = false;
   suspended = false;
   handed_over = 0;
@@ -676,6 +774,14 @@ void term_pass_window_size() {
   }
   size_back_length = 0;
 }
+
+void term_take_reply(const std::string& reply) {
+  if (!answers_awaited || !term_take_answer(answers, reply)) return;
+  answers_awaited = false;
+  apply_colours(term_decide_colours(probe_start, answers));
+}
+
+bool term_answers_awaited() { return active && answers_awaited; }
 
 ColourMode term_colour_mode() { return active ? options.mode : mode_from_environment(); }
 

@@ -5,13 +5,13 @@
 
 #include <string>
 
-// What a list takes from the main program.
+// What a list takes from the main program. Built with designated initializers, so that a field
+// added or removed cannot shift the others.
 struct ListContext {
   std::string today;                     // today_text, DD.MM.YYYY, for the printer heading
   int search_number = 0;                 // the " Suchen-Nr: " of the information window
   std::string printer_port;              // "LPT1:" ...
   const int* settings = nullptr;         // printer_settings, counted from 1
-  void (*run_help)() = nullptr;          // F1 in the month box: the help viewer, screen restored
   void (*show_main_status)() = nullptr;  // the status line of the main screen
 };
 

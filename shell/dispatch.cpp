@@ -51,8 +51,11 @@ void month_calendar() {
 }
 void note_calendar() { note_calendar_printout(printer_settings, today_text, printer_port); }
 void appointment_list(int output_device) {
-  const ListContext context = {today_text, search_number, printer_port, printer_settings,
-                               show_main_status_line};
+  const ListContext context = {.today = today_text,
+                               .search_number = search_number,
+                               .printer_port = printer_port,
+                               .settings = printer_settings,
+                               .show_main_status = show_main_status_line};
   list_command(output_device, context);
 }
 void monitor_list() { appointment_list(0); }

@@ -388,3 +388,67 @@ TEST(IcalImport, BrokenFilesAreRefusedWithTheirLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IcalServerEvent, AnUpdateRewritesOnlyWhatChangedAndKeepsTheRest) {
+  const std::string phone = calendar(
+      "BEGIN:VEVENT\r\nUID:phone-1\r\nDTSTAMP:20200101T000000Z\r\nSEQUENCE:2\r\n"
+      "DTSTART;VALUE=DATE:19800305\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Anna\r\n"
+      "DESCRIPTION:Tel 0123\r\nCATEGORIES:Familie,Markiert\r\nX-PHONE-COLOR:red\r\n"
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Erinnerung\r\nTRIGGER:-P1D\r\nEND:VALARM\r\n"
+      "END:VEVENT\r\n");
+  const AppointmentRecord before = make("05", "03", "Anna", "Tel 0123", "", "", "#");
+  struct Case {
+    const char* name;
+    AppointmentRecord after;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {"a phone number changed",
+       make("05", "03", "Anna", "Tel 0456", "", "", "#"),
+       {"UID:phone-1\r\n", "SUMMARY:Anna\r\n", "DESCRIPTION:Tel 0456\r\n",
+        "DTSTART;VALUE=DATE:19800305\r\n", "CATEGORIES:Familie,Markiert\r\n",
+        "X-PHONE-COLOR:red\r\n", "DESCRIPTION:Erinnerung\r\nTRIGGER:-P1D\r\n", "SEQUENCE:3\r\n",
+        "DTSTAMP:20261231T120000Z\r\n"},
+       {"Tel 0123", "SEQUENCE:2", "DTSTAMP:2020"}},
+      {"the date moved: the year of the series stays",
+       make("07", "03", "Anna", "Tel 0123", "", "", "#"),
+       {"DTSTART;VALUE=DATE:19800307\r\n", "DESCRIPTION:Tel 0123\r\n", "BEGIN:VALARM"},
+       {"19800305"}},
+      {"unmarked: the other category stays",
+       make("05", "03", "Anna", "Tel 0123"),
+       {"CATEGORIES:Familie\r\n", "SUMMARY:Anna\r\n"},
+       {"Markiert"}},
+  };
+  for (const Case& c : cases) {
+    const std::string updated = ics_update_event(phone, before, c.after, "20261231T120000Z");
+    for (const std::string& text : c.present) {
+      EXPECT_NE(updated.find(text), std::string::npos) << c.name << ": " << text << "\n" << updated;
+    }
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(updated.find(text), std::string::npos) << c.name << ": " << text << "\n" << updated;
+    }
+    const IcsImport back = ics_import(updated);
+    ASSERT_EQ(back.records.size(), 1u) << c.name;
+    EXPECT_EQ(back.records[0].entry2, c.after.entry2) << c.name;
+    EXPECT_EQ(back.records[0].day, c.after.day) << c.name;
+    EXPECT_EQ(back.records[0].mark, c.after.mark) << c.name;
+    EXPECT_EQ(ics_event_uid(updated), "phone-1");
+  }
+}
+
+TEST(IcalServerEvent, OneRecordIsOneEventWithTheGivenUid) {
+  const AppointmentRecord record = make("29", "02", "Schalttag", "", "", "", "#");
+  const std::string text =
+      ics_event_calendar(record, "abc@zeitplanordnerei", 2027, "20270101T000000Z");
+  EXPECT_EQ(ics_event_uid(text), "abc@zeitplanordnerei");
+  EXPECT_NE(text.find("DTSTART;VALUE=DATE:20280229\r\n"), std::string::npos);
+  const IcsImport back = ics_import(text);
+  ASSERT_EQ(back.records.size(), 1u);
+  EXPECT_EQ(back.records[0].entry1, record.entry1);
+  EXPECT_EQ(back.records[0].mark, "#");
+  EXPECT_EQ(ics_event_calendar(make("31", "04", "x"), "u", 2027, "s").find("VEVENT"),
+            std::string::npos);
+}
+
+}  // namespace

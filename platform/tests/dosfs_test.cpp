@@ -9,13 +9,18 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "platform/file_channel.h"
 #include "platform/run_error.h"
 #include "tests/support/run_error_of.h"
 #include "tests/support/temp_drive.h"
@@ -479,4 +484,33 @@ TEST_F(DosfsTreeTest, CopyReplacesALinkAtTheTargetAndKeepsTheModeBits) {
   EXPECT_EQ(read_file(c_root / "large.bin"), large);
   EXPECT_EQ(error_of([] { dosfs_copy_file("C:\\MISSING", "C:\\VUREDE\\MISSING"); }), 53);
   EXPECT_EQ(error_of([] { dosfs_copy_file("C:\\EMPTY", "C:\\VUREDE\\SUB"); }), 75);
+}
+
+// A copy killed half-way leaves its staging file behind: the next start must not take it for a
+// killed save and present it as rescued data. Here the file size limit kills the copy (SIGXFSZ)
+// after its first block.
+TEST_F(DosfsTreeTest, ACopyKilledHalfWayIsNoRescuedSave) {
+  write_file(c_root / "quelle", std::string(3 * 4096, 'x'));
+  const pid_t copier = fork();
+  ASSERT_GE(copier, 0);
+  if (copier == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    const struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      dosfs_copy_file("C:\\QUELLE", "C:\\VUREDE\\KOPIE");
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(copier, &status, 0), copier);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  bool staged = false;
+  for (const auto& e : fs::directory_iterator(old_dir))
+    staged = staged || e.path().filename().string()[0] == '.';
+  ASSERT_TRUE(staged) << "the copy left its staging file";
+  EXPECT_TRUE(file_settle_staging(old_dir.string()).empty());
+  EXPECT_FALSE(fs::exists(old_dir / "vurede.sav"));
+  EXPECT_FALSE(fs::exists(old_dir / "kopie"));
 }

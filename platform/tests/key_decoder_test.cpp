@@ -10,12 +10,32 @@
 
 namespace {
 
+std::string printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) {
+      out += "ESC ";
+    } else if (c < 0x20 || c >= 0x7F) {
+      char hex[6];
+      std::snprintf(hex, sizeof hex, "<%02X>", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 // Events as readable text: a key as its bytes in hex ("00 48"), a mouse report as
 // "mouse col,row bN press|release|motion".
 std::string describe(const std::vector<InputEvent>& events) {
   std::string out;
   for (const auto& e : events) {
     if (!out.empty()) out += " | ";
+    if (e.is_reply) {
+      out += "reply " + printable(e.reply);
+      continue;
+    }
     if (e.is_mouse) {
       out += "mouse " + std::to_string(e.mouse.column) + "," + std::to_string(e.mouse.row) + " b" +
              std::to_string(e.mouse.button);
@@ -29,22 +49,6 @@ std::string describe(const std::vector<InputEvent>& events) {
       std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(e.key[i]));
       if (i > 0) out += ' ';
       out += hex;
-    }
-  }
-  return out;
-}
-
-std::string printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1B) {
-      out += "ESC ";
-    } else if (c < 0x20 || c >= 0x7F) {
-      char hex[6];
-      std::snprintf(hex, sizeof hex, "<%02X>", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
     }
   }
   return out;
@@ -160,12 +164,16 @@ const Case cases[] = {
     // Swallowed whole
     {"unknown CSI", "\x1b[1;4Pa", "61"},
     {"unknown CSI with intermediate", "\x1b[0 qb", "62"},
-    {"device attributes reply", "\x1b[?64;1;2c", ""},
+    {"device attributes reply", "\x1b[?64;1;2c", "reply ESC [?64;1;2c"},
+    {"secondary device attributes", "\x1b[>41;379;0ca", "reply ESC [>41;379;0c | 61"},
+    {"XTVERSION and XTGETTCAP", "\x1bP>|XTerm(379)\x1b\\\x1bP1+r524742=38\x1b\\",
+     "reply ESC P>|XTerm(379)ESC \\ | reply ESC P1+r524742=38ESC \\"},
     {"cursor position reply", "\x1b[12;40R", ""},
     {"bracketed paste marks", "\x1b[200~x\x1b[201~", "78"},
     {"rxvt Shift+Home", "\x1b[7$c", "63"},
-    {"OSC reply with BEL", "\x1b]11;rgb:0000/0000/0000\x07y", "79"},
-    {"OSC reply with ST", "\x1b]11;rgb:0/0/0\x1b\\y", "79"},
+    {"OSC reply with BEL", "\x1b]11;rgb:0000/0000/0000\x07y",
+     "reply ESC ]11;rgb:0000/0000/0000<07> | 79"},
+    {"OSC reply with ST", "\x1b]11;rgb:0/0/0\x1b\\y", "reply ESC ]11;rgb:0/0/0ESC \\ | 79"},
     {"unknown SS3", "\x1bOxz", "7A"},
     {"CSI broken off by another sequence", "\x1b[1;\x1b[A", "00 48"},
     {"keys in a row", "ab\x1b[Ac", "61 | 62 | 00 48 | 63"},

@@ -57,7 +57,8 @@ class ListTest : public ::testing::Test {
     settings[list_margin] = 5;
     settings[page_length] = 72;
     settings[laser_typeface] = 3;
-    context = ListContext{"20.12.2026", 0, "LPT1:", settings, nullptr};
+    context = ListContext{
+        .today = "20.12.2026", .search_number = 0, .printer_port = "LPT1:", .settings = settings};
     set_help_hook(count_help);
     help_calls = 0;
   }

@@ -18,6 +18,7 @@
 
 #include "book/book.h"
 #include "book/ical.h"
+#include "ics/sync_command.h"
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
@@ -331,6 +332,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
     std::fputs(help_text, stdout);
+    std::fputs(sync_usage_text, stdout);
     return status_done;
   }
   if (args.size() == 1 && args[0] == "--version") {
@@ -342,5 +344,6 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   if (command == "export") return export_book(args);
   if (command == "import") return import_calendar(args);
+  if (command == "sync") return sync_command(args);
   return usage_error("unbekannter Befehl " + in_quotes(command));
 }

@@ -118,7 +118,9 @@ TEST(PtyHarness, EnvironmentDefaultsAndChanges) {
                 {"COLORTERM", "NO_COLOR=1"});
   ASSERT_TRUE(shell);
   ASSERT_TRUE(pty_wait_text(*shell, "[xterm-256color][C.UTF-8][][1]"));
-  EXPECT_FALSE(pty_start(PtyOptions{"/nonexistent/program", {}, {}, "", 80, 25}));
+  PtyOptions missing;
+  missing.program = "/nonexistent/program";
+  EXPECT_FALSE(pty_start(missing));
 }
 
 TEST(PtyHarness, IdleShellUsesNoCpu) {

@@ -75,6 +75,32 @@ TEST_F(ListFlows, LaserRangeListOverAPageBreak) {
   expect_port("laser_range.prn");
 }
 
+// While a printer list prints, and at its wait for a new sheet, row 25 is the main screen's
+// status line, not background.
+TEST_F(ListFlows, MainStatusLineOnRow25DuringAPrinterList) {
+  start_with("many.dat", 1, 72, 60);
+  // The row beside the notice's lower frame, characters and colours.
+  auto beside_notice = [this] {
+    const std::string text = pty_row_text(*screen, 25);
+    const std::string colours = pty_row_attributes(*screen, 25);
+    return text.substr(0, 19) + text.substr(59) + "|" + colours.substr(0, 19 * 2) +
+           colours.substr(59 * 2);
+  };
+  const std::string status_line = beside_notice();
+  ASSERT_NE(pty_row_text(*screen, 25).find("Steuerung mit der Maus"), std::string::npos) << dump();
+  send_names({"D"});
+  answer({{"Druckerliste", {"d"}},
+          {"1.Typ Drucker", {"Return"}},
+          {"Listen  Kriterium", {"Return"}},
+          {" von Nr.: ", {"Return"}},
+          {" bis Nr.: ", {"Return"}}});
+  ASSERT_TRUE(wait_shows(" Bitte eine neue Seite einlegen ! ")) << dump();
+  EXPECT_EQ(beside_notice(), status_line) << dump();
+  send_names({"x"});
+  answer({{"Ausstoßen ?", {"Return"}}, {" Bitte Taste !  Dateiende !! ", {"x"}}});
+  ASSERT_TRUE(wait_main_menu()) << dump();
+}
+
 TEST_F(ListFlows, NeedleListWithPageLength72BreaksWithAFormFeed) {
   start_with("many.dat", 0, 72, 60);
   send_names({"D"});

@@ -49,10 +49,12 @@ TEST(TerminalLayer, AbortRestoresTheTerminalAndShowsStderrAfterwards) {
   EXPECT_NE(log.find(message, left), std::string::npos) << "stderr not shown after the restore";
 }
 
-// TERM and HUP run the hangup hook first (at the program's wait, not inside the handler); INT
-// and QUIT only give the terminal back. Every one ends the program by its own signal.
+// Every signal whose default action ends the process, sent from outside, runs the hangup hook
+// (at the program's wait, not inside the handler) and gives the terminal back; each ends the
+// program by its own signal. A fault signal sent by another process counts as such a signal.
 TEST(TerminalLayer, TerminatingSignalsRunTheHookWhereDueAndRestore) {
-  for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+                            SIGXCPU, SIGVTALRM, SIGRTMIN, SIGRTMAX, SIGSEGV}) {
     PtyHandle driver = start_check_driver();
     ASSERT_TRUE(driver);
     PtyScreen& s = *driver;

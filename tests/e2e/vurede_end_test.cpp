@@ -183,7 +183,7 @@ TEST_F(VuredeEnd, SaveAtTheEndWritesTheBook) {
 // shell) has the terminal, writes the rescue and gives the terminal back.
 TEST_F(VuredeEnd, SignalWithUnsavedWorkWritesTheRescueFile) {
   for (bool with_child : {false, true}) {
-    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
       SCOPED_TRACE(std::string(with_child ? "with" : "without") + " a child, signal " +
                    std::to_string(signal_number));
       std::error_code ignored;

@@ -28,6 +28,11 @@
 
 extern char** environ;
 
+const std::vector<unsigned> xterm_default_palette = {
+    0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
+    0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
 const unsigned vga_palette[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
@@ -52,6 +57,12 @@ struct PtyScreen {
   bool follow_resize_requests = true;
   std::size_t scanned_for_resize = 0;  // the log up to here is searched for resize requests
   std::vector<std::string> resize_requests;
+  PtyAnswers answers;
+  std::vector<unsigned> initial_palette;
+  std::vector<unsigned> palette;
+  std::size_t scanned_for_queries = 0;  // the log up to here is searched for queries
+  std::string held_answers;             // answers that wait for the test's first bytes
+  bool sent_anything = false;
 };
 
 namespace {
@@ -121,10 +132,7 @@ int on_movecursor(VTermPos pos, VTermPos, int visible, void* user) {
   return 1;
 }
 
-// The emulator's replies (cursor position, device attributes, mode reports) go back to the
-// program as a real terminal's would; the program waits for some of them at its end.
-void on_output(const char* bytes, size_t length, void* user) {
-  auto& s = *static_cast<PtyScreen*>(user);
+void write_master(PtyScreen& s, const char* bytes, size_t length) {
   while (length > 0) {
     ssize_t n = write(s.master, bytes, length);
     if (n < 0) {
@@ -133,6 +141,190 @@ void on_output(const char* bytes, size_t length, void* user) {
     }
     bytes += n;
     length -= static_cast<size_t>(n);
+  }
+}
+
+// The emulator's replies (cursor position, mode reports) go back to the program as a real
+// terminal's would; the program waits for some of them at its end. Its device attributes are
+// answered by the harness instead (answer_queries), in order with the other answers.
+void on_output(const char* bytes, size_t length, void* user) {
+  auto& s = *static_cast<PtyScreen*>(user);
+  const std::string_view reply(bytes, length);
+  if (reply.size() >= 4 && reply.substr(0, 2) == "\x1b[" && (reply[2] == '?' || reply[2] == '>') &&
+      reply.back() == 'c')
+    return;
+  write_master(s, bytes, length);
+}
+
+void answer(PtyScreen& s, const std::string& bytes) {
+  if (s.answers.after_first_key && !s.sent_anything) {
+    s.held_answers += bytes;
+    return;
+  }
+  write_master(s, bytes.data(), bytes.size());
+}
+
+void set_palette_entry(PtyScreen& s, int index, unsigned rgb) {
+  s.palette[static_cast<std::size_t>(index)] = rgb;
+  VTermColor colour;
+  vterm_color_rgb(&colour, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                  static_cast<uint8_t>(rgb));
+  vterm_state_set_palette_color(vterm_obtain_state(s.vt), index, &colour);
+}
+
+std::string hex_text(std::string_view text) {
+  std::string out;
+  char digits[3];
+  for (unsigned char c : text) {
+    std::snprintf(digits, sizeof digits, "%02X", c);
+    out += digits;
+  }
+  return out;
+}
+
+std::string unhex_text(std::string_view hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  return out;
+}
+
+std::string rgb_spec(unsigned rgb) {
+  char spec[32];
+  std::snprintf(spec, sizeof spec, "rgb:%02x%02x/%02x%02x/%02x%02x", rgb >> 16, rgb >> 16,
+                (rgb >> 8) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, rgb & 0xFF);
+  return spec;
+}
+
+// "rgb:R/G/B" with 1 to 4 hex digits a channel, as 0xRRGGBB; false for another form.
+bool parse_spec(std::string_view spec, unsigned& rgb) {
+  if (spec.substr(0, 4) != "rgb:") return false;
+  spec.remove_prefix(4);
+  rgb = 0;
+  for (int k = 0; k < 3; ++k) {
+    std::size_t slash = spec.find('/');
+    std::string part(spec.substr(0, slash));
+    if (part.empty() || part.size() > 4) return false;
+    unsigned value = static_cast<unsigned>(std::stoul(part, nullptr, 16));
+    unsigned top = (1u << (4 * part.size())) - 1;
+    rgb = rgb * 256 + (value * 255 + top / 2) / top;
+    spec = slash == std::string_view::npos ? std::string_view() : spec.substr(slash + 1);
+  }
+  return true;
+}
+
+// OSC 4 ; index ; spec-or-? ... : sets, or answers.
+void take_osc4(PtyScreen& s, std::string_view body) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t semicolon = body.find(';', start);
+    parts.emplace_back(body.substr(start, semicolon - start));
+    if (semicolon == std::string_view::npos) break;
+    start = semicolon + 1;
+  }
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    const int index = std::atoi(parts[i].c_str());
+    if (index < 0 || index > 255) continue;
+    if (parts[i + 1] == "?") {
+      const bool known = index < 16 ? s.answers.palette : s.answers.high_colours;
+      if (!known) continue;
+      const unsigned rgb = index < 16 ? s.palette[static_cast<std::size_t>(index)] : 0xEEEEEE;
+      answer(s, "\x1b]4;" + std::to_string(index) + ";" + rgb_spec(rgb) + "\a");
+    } else if (index < 16) {
+      unsigned rgb = 0;
+      if (parse_spec(parts[i + 1], rgb)) set_palette_entry(s, index, rgb);
+    }
+  }
+}
+
+// OSC 104 without indices gives all 16 back, with indices those.
+void take_osc104(PtyScreen& s, std::string_view body) {
+  if (body.empty()) {
+    for (int i = 0; i < 16; ++i)
+      set_palette_entry(s, i, s.initial_palette[static_cast<std::size_t>(i)]);
+    return;
+  }
+  std::size_t start = 0;
+  while (start <= body.size()) {
+    std::size_t semicolon = body.find(';', start);
+    const int index = std::atoi(std::string(body.substr(start, semicolon - start)).c_str());
+    if (index >= 0 && index < 16)
+      set_palette_entry(s, index, s.initial_palette[static_cast<std::size_t>(index)]);
+    if (semicolon == std::string_view::npos) break;
+    start = semicolon + 1;
+  }
+}
+
+void take_tcap(PtyScreen& s, std::string_view hex_names) {
+  if (s.answers.capabilities.empty()) return;
+  std::string reply;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t semicolon = hex_names.find(';', start);
+    const std::string name = unhex_text(hex_names.substr(start, semicolon - start));
+    std::string found;
+    for (const auto& c : s.answers.capabilities)
+      if (c.compare(0, name.size() + 1, name + "=") == 0) found = c.substr(name.size() + 1);
+    if (found.empty()) {
+      answer(s, "\x1bP0+r\x1b\\");
+      return;
+    }
+    reply += (reply.empty() ? "" : ";") + hex_text(name) + "=" + hex_text(found);
+    if (semicolon == std::string_view::npos) break;
+    start = semicolon + 1;
+  }
+  answer(s, "\x1bP1+r" + reply + "\x1b\\");
+}
+
+// The program's queries in its output, answered in order as the fake terminal is told to; an
+// incomplete one at the end of the log is looked at again with the next bytes.
+void answer_queries(PtyScreen& s) {
+  for (;;) {
+    const std::size_t at = s.log.find('\x1b', s.scanned_for_queries);
+    if (at == std::string::npos) {
+      s.scanned_for_queries = s.log.size();
+      return;
+    }
+    const std::string_view rest(s.log.data() + at, s.log.size() - at);
+    if (rest.size() < 2) {
+      s.scanned_for_queries = at;
+      return;
+    }
+    std::size_t end = 1;
+    if (rest[1] == ']' || rest[1] == 'P') {
+      std::size_t bel = rest.find('\a');
+      std::size_t st = rest.find("\x1b\\", 2);
+      if (bel == std::string_view::npos && st == std::string_view::npos) {
+        s.scanned_for_queries = at;
+        return;
+      }
+      const bool by_bel =
+          st == std::string_view::npos || (bel != std::string_view::npos && bel < st);
+      const std::size_t body_end = by_bel ? bel : st;
+      end = by_bel ? bel + 1 : st + 2;
+      const std::string_view body = rest.substr(2, body_end - 2);
+      if (rest[1] == ']' && body.substr(0, 2) == "4;") take_osc4(s, body.substr(2));
+      if (rest[1] == ']' && body.substr(0, 3) == "104")
+        take_osc104(s, body.substr(body.size() > 3 ? 4 : 3));
+      if (rest[1] == 'P' && body.substr(0, 2) == "+q") take_tcap(s, body.substr(2));
+    } else if (rest[1] == '[') {
+      std::size_t i = 2;
+      while (i < rest.size() && rest[i] >= 0x20 && rest[i] <= 0x3F) ++i;
+      if (i >= rest.size()) {
+        s.scanned_for_queries = at;
+        return;
+      }
+      end = i + 1;
+      const std::string_view sequence = rest.substr(0, end);
+      if ((sequence == "\x1b[>q" || sequence == "\x1b[>0q") && !s.answers.version.empty())
+        answer(s, "\x1bP>|" + s.answers.version + "\x1b\\");
+      if ((sequence == "\x1b[>c" || sequence == "\x1b[>0c") && s.answers.device_attributes)
+        answer(s, "\x1b[>0;100;0c");
+      if ((sequence == "\x1b[c" || sequence == "\x1b[0c") && s.answers.device_attributes)
+        answer(s, "\x1b[?1;2c");
+    }
+    s.scanned_for_queries = at + end;
   }
 }
 
@@ -237,6 +429,7 @@ void feed(PtyScreen& s, const char* bytes, size_t length) {
   vterm_input_write(s.vt, s.incomplete.data(), complete);
   s.incomplete.erase(0, complete);
   take_resize_requests(s);
+  answer_queries(s);
 }
 
 // Reads everything the master has now, without waiting; true when anything came.
@@ -264,6 +457,14 @@ PtyScreen* pty_start(const PtyOptions& options) {
   s->columns = options.columns;
   s->rows = options.rows;
   s->follow_resize_requests = options.follow_resize_requests;
+  s->answers = options.answers;
+  s->initial_palette = options.palette;
+  if (s->initial_palette.size() != 16) {
+    s->initial_palette.clear();
+    for (int index = 0; index < 16; ++index)
+      s->initial_palette.push_back(vga_palette[dos_from_xterm_index(index)]);
+  }
+  s->palette = s->initial_palette;
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
@@ -279,15 +480,10 @@ PtyScreen* pty_start(const PtyOptions& options) {
   s->vt = vterm_new(options.rows, options.columns);
   vterm_set_utf8(s->vt, 1);
   vterm_output_set_callback(s->vt, on_output, s.get());
-  VTermState* state = vterm_obtain_state(s->vt);
-  // Indexed colours 0..15 shown as the VGA palette, so that 16-colour mode reads back as RGB too.
-  for (int index = 0; index < 16; ++index) {
-    unsigned rgb = vga_palette[dos_from_xterm_index(index)];
-    VTermColor colour;
-    vterm_color_rgb(&colour, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                    static_cast<uint8_t>(rgb));
-    vterm_state_set_palette_color(state, index, &colour);
-  }
+  // Indexed colours 0..15 shown as the terminal's palette (the VGA one unless the test gives
+  // another), so that 16-colour mode reads back as RGB too.
+  for (int index = 0; index < 16; ++index)
+    set_palette_entry(*s, index, s->palette[static_cast<std::size_t>(index)]);
   s->screen = vterm_obtain_screen(s->vt);
   vterm_screen_set_callbacks(s->screen, &screen_callbacks, s.get());
   vterm_screen_enable_altscreen(s->screen, 1);
@@ -382,7 +578,16 @@ void pty_send(PtyScreen& s, std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+  // A terminal that answers late: what it held back comes after the first key.
+  if (!s.sent_anything) {
+    s.sent_anything = true;
+    const std::string held = std::move(s.held_answers);
+    s.held_answers.clear();
+    write_master(s, held.data(), held.size());
+  }
 }
+
+std::vector<unsigned> pty_palette(const PtyScreen& s) { return s.palette; }
 
 bool pty_pump(PtyScreen& s, int timeout_ms) {
   pollfd p{s.master, POLLIN, 0};

@@ -11,6 +11,20 @@
 
 #include <sys/types.h>
 
+// How the fake terminal answers the program's queries. The harness answers them itself, in the
+// order they are asked (libvterm's own answers to the device attributes are dropped), so that a
+// test can play each kind of terminal.
+struct PtyAnswers {
+  bool device_attributes = true;  // DA1 and DA2, as libvterm gives them (CSI ?1;2c, CSI >0;100;0c)
+  bool palette = true;            // OSC 4 queries of 0..15, with the palette drawn
+  bool high_colours = false;      // OSC 4 queries of 16..255 too, as a 256-colour terminal
+  std::string version;            // the text of the XTVERSION answer; empty: none
+  // XTGETTCAP answers as "name=value" ("colors=256", "RGB=8"); other names get DCS 0 + r ST. No
+  // entries: XTGETTCAP goes unanswered, as in Debian's xterm.
+  std::vector<std::string> capabilities;
+  bool after_first_key = false;  // every answer waits until the test first sends bytes
+};
+
 struct PtyOptions {
   std::string program;            // a path, or a name looked up in PATH
   std::vector<std::string> args;  // the arguments after the program name
@@ -23,6 +37,10 @@ struct PtyOptions {
   // Whether the terminal follows the program's request to resize its window (CSI 8 ; rows ;
   // columns t) as the VTE terminals do, or ignores it as xterm does by default.
   bool follow_resize_requests = true;
+  PtyAnswers answers;
+  // The fake terminal's own 16 colours, 0xRRGGBB by xterm index; empty: the VGA colours. OSC 4
+  // changes them, OSC 104 gives these back.
+  std::vector<unsigned> palette;
 };
 
 struct PtyScreen;
@@ -115,6 +133,12 @@ bool pty_altscreen(const PtyScreen& screen);
 
 // Which mouse reporting the program asked for: 0 none, 1 click, 2 drag, 3 every motion.
 int pty_mouse_mode(const PtyScreen& screen);
+
+// The fake terminal's 16 colours now, by xterm index.
+std::vector<unsigned> pty_palette(const PtyScreen& screen);
+
+// The xterm default palette (its answers to OSC 4, measured in xterm 379), by xterm index.
+extern const std::vector<unsigned> xterm_default_palette;
 
 // Every byte the program wrote so far.
 const std::string& pty_output_log(const PtyScreen& screen);
