@@ -49,6 +49,7 @@ const char* const help_text =
     "                 (Vorgabe: lpt1.prn ... im Arbeitsverzeichnis)\n"
     "  VUREDE_SPEAKER DATEI.wav: der Lautsprecher schreibt in eine WAV-Datei\n"
     "  VUREDE_COLOUR  truecolor, 256, 16, 8 oder mono: erzwingt eine Farbart\n"
+    "  VUREDE_PALETTE keep: die Farben des Terminals nie umstellen\n"
     "  COMSPEC, SHELL Befehlsinterpreter für \"Ins Dos gehen\" (sonst /bin/sh)\n"
     "  NO_COLOR       gesetzt: Schwarzweiß-Bildschirm\n"
     "  COLORTERM      truecolor/24bit: genaue DOS-Farben (ebenso TERM=...-direct);\n"
