@@ -273,6 +273,21 @@ TEST_F(VuredeEnd, SignalWithoutChangesWritesNothing) {
   EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
 }
 
+// A hang-up while the entry form stands open on an empty book: the empty record being entered
+// is no work to rescue, and the next start names no rescue.
+TEST_F(VuredeEnd, HangUpInTheEntryFormOfAnEmptyBookWritesNothing) {
+  start();
+  keys({"F2"});
+  ASSERT_TRUE(wait_shows(" Vuredeeingabe ")) << dump();
+  kill(pty_pid(*screen), SIGHUP);
+  int status = -1;
+  ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+  for (const auto& entry : fs::directory_iterator(directory))
+    EXPECT_NE(entry.path().extension(), ".sav") << entry.path();
+  EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
+}
+
 TEST_F(VuredeEnd, DosShellAndBackWithTheScreenWholeAndTheBookKept) {
   start({}, {"COMSPEC=/bin/sh", "PS1=$ "});
   enter_record("5", "12", "Zahnarzt");
