@@ -3,7 +3,6 @@
 // No state.
 #include "calendar/agenda.h"
 
-#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,19 +13,16 @@
 
 namespace {
 
-// The records of each day of the year by month (1-12) and day (1-31), as numbers into `records`.
-using DayIndex = std::array<std::array<std::vector<size_t>, 32>, 13>;
-
-DayIndex index_by_day(std::span<const AppointmentRecord> records) {
-  DayIndex index;
+// Where a record falls in the year: month * 32 + day, 0 for a record that names no day of any
+// month (a day beyond its month's length, 31 April, is never asked for).
+std::vector<int> day_keys(std::span<const AppointmentRecord> records) {
+  std::vector<int> keys(records.size());
   for (size_t n = 0; n < records.size(); ++n) {
     const int day = number_value(records[n].day);
     const int month = number_value(records[n].month);
-    // Days beyond a month's length (31 April) are never asked for, so they stay unseen here.
-    if (day < 1 || day > 31 || month < 1 || month > 12) continue;
-    index[static_cast<size_t>(month)][static_cast<size_t>(day)].push_back(n);
+    keys[n] = day < 1 || day > 31 || month < 1 || month > 12 ? 0 : month * 32 + day;
   }
-  return index;
+  return keys;
 }
 
 // A holiday text without the blanks the printout's tables put around it.
@@ -53,7 +49,7 @@ AgendaDate agenda_date_after(AgendaDate date, int days) {
 
 std::vector<AgendaDay> agenda_days(std::span<const AppointmentRecord> records, AgendaDate first,
                                    int days, int country) {
-  const DayIndex index = index_by_day(records);
+  const std::vector<int> keys = day_keys(records);
   std::vector<AgendaDay> result;
   HolidayTexts holidays;
   int holiday_month = 0;
@@ -65,14 +61,15 @@ std::vector<AgendaDay> agenda_days(std::span<const AppointmentRecord> records, A
       holiday_month = date.month;
       holiday_year = date.year;
     }
-    const std::vector<size_t>& numbers =
-        index[static_cast<size_t>(date.month)][static_cast<size_t>(date.day)];
     std::string holiday = trimmed(holidays[static_cast<size_t>(date.day)]);
-    if (holiday.empty() && numbers.empty()) continue;
-    AgendaDay& day = result.emplace_back();
-    day.date = date;
-    day.holiday = std::move(holiday);
-    for (size_t n : numbers) day.records.push_back(records[n]);
+    std::vector<const AppointmentRecord*> on_day;
+    // A week of a full book is a few thousand comparisons: cheaper than any index of the year.
+    const int key = date.month * 32 + date.day;
+    for (size_t n = 0; n < keys.size(); ++n) {
+      if (keys[n] == key) on_day.push_back(&records[n]);
+    }
+    if (holiday.empty() && on_day.empty()) continue;
+    result.push_back({date, std::move(holiday), std::move(on_day)});
   }
   return result;
 }
@@ -115,8 +112,8 @@ std::vector<AgendaLine> agenda_lines(std::span<const AppointmentRecord> records,
   std::vector<AgendaLine> lines;
   for (const AgendaDay& day : agenda_days(records, first, days, country)) {
     lines.push_back({agenda_day_line(day), true});
-    for (const AppointmentRecord& record : day.records) {
-      for (std::string& text : agenda_record_lines(record)) lines.push_back({std::move(text)});
+    for (const AppointmentRecord* record : day.records) {
+      for (std::string& text : agenda_record_lines(*record)) lines.push_back({std::move(text)});
     }
   }
   if (lines.empty()) {
@@ -134,26 +131,26 @@ AgendaReminder agenda_reminder(std::span<const AppointmentRecord> records, Agend
   const AgendaDate tomorrow = agenda_date_after(today, 1);
   AgendaDay first;
   first.date = today;
-  std::vector<AppointmentRecord> marked_tomorrow;
+  std::vector<const AppointmentRecord*> marked_tomorrow;
   for (const AgendaDay& day : agenda_days(records, today, 1, country)) {
     if (day.date.day == today.day && day.date.month == today.month) {
       first = day;
       continue;
     }
-    for (const AppointmentRecord& record : day.records) {
-      if (record.mark == "#") marked_tomorrow.push_back(record);
+    for (const AppointmentRecord* record : day.records) {
+      if (record->mark == "#") marked_tomorrow.push_back(record);
     }
   }
   reminder.summary = agenda_day_line(first);
   // The body needs no indent below the date: that is the summary's.
-  auto add = [&reminder](const AppointmentRecord& record) {
-    for (const std::string& line : agenda_record_lines(record))
+  auto add = [&reminder](const AppointmentRecord* record) {
+    for (const std::string& line : agenda_record_lines(*record))
       reminder.body.push_back(line.substr(2));
   };
-  for (const AppointmentRecord& record : first.records) add(record);
+  for (const AppointmentRecord* record : first.records) add(record);
   if (!marked_tomorrow.empty()) {
     reminder.body.push_back("Morgen, " + agenda_date_text(tomorrow) + ":");
-    for (const AppointmentRecord& record : marked_tomorrow) add(record);
+    for (const AppointmentRecord* record : marked_tomorrow) add(record);
   }
   reminder.empty = first.holiday.empty() && reminder.body.empty();
   return reminder;

@@ -17,11 +17,11 @@ struct AgendaDate {
 };
 
 // One day of the agenda: its holiday text as the month printout shows it (trimmed, "" for none)
-// and its records in book order.
+// and its records in book order, pointing into the records the agenda was made from.
 struct AgendaDay {
   AgendaDate date;
   std::string holiday;
-  std::vector<AppointmentRecord> records;
+  std::vector<const AppointmentRecord*> records;
 };
 
 // One line of the agenda; `date_line` marks the line that opens a day.

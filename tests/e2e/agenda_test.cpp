@@ -1,7 +1,8 @@
 // vurede --heute and --erinnern end to end: the agenda of a fixture book under a fixed clock on
 // a pipe and on a terminal, the settings' data file and country, the refusals; the reminder as
 // a real notification server (dunst under Xvfb) received it on a private session bus, watched
-// with dbus-monitor, and the reminder printed when there is no bus or no server.
+// with dbus-monitor, and the reminder printed when there is no bus, no server or one that never
+// answers.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -116,6 +117,13 @@ class AgendaTest : public ::testing::Test {
   // to files, the clock at `when`; `environment` is put before the command as it stands.
   Outcome vurede(const std::string& arguments, const std::string& environment = "LANG=C.UTF-8",
                  const std::string& when = "2026-12-30 08:00:00") {
+    return run(shell_quoted(pty_built_program("programs/vurede")) + " " + arguments, environment,
+               when);
+  }
+
+  // The same for any command line.
+  Outcome run(const std::string& command, const std::string& environment,
+              const std::string& when = "2026-12-30 08:00:00") {
     const std::string line =
         "cd " + shell_quoted(directory.string()) +
         " && env -u DBUS_SESSION_BUS_ADDRESS -u NO_COLOR -u LC_ALL -u LC_CTYPE HOME=" +
@@ -123,8 +131,7 @@ class AgendaTest : public ::testing::Test {
         " XDG_RUNTIME_DIR=" + shell_quoted(directory.string()) +
         " LD_PRELOAD=" + faketime_library() +
         " FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME=" + shell_quoted("@" + when) + " " + environment +
-        " " + shell_quoted(pty_built_program("programs/vurede")) + " " + arguments +
-        " > run.out 2> run.err";
+        " " + command + " > run.out 2> run.err";
     Outcome result;
     const int status = std::system(line.c_str());
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -259,6 +266,28 @@ TEST_F(AgendaTest, RefusalsAndADamagedDataFile) {
       << damaged.err;
   EXPECT_NE(damaged.err.find("; es folgen die 2 Einträge davor\n"), std::string::npos)
       << damaged.err;
+}
+
+TEST_F(AgendaTest, InstalledLauncherFindsTheHomeAndSetsNothingUp) {
+  const fs::path prefix = directory / "prefix";
+  ASSERT_EQ(std::system(("cmake --install " + shell_quoted(VUREDE_BINARY_DIR) + " --prefix " +
+                         shell_quoted(prefix.string()) + " >/dev/null")
+                            .c_str()),
+            0);
+  const std::string launcher = shell_quoted((prefix / "bin" / "vurede").string());
+  // The user's own directory with the fixture's settings and book; drive C: is that directory.
+  const Outcome week = run(launcher + " --heute", "LANG=C.UTF-8 VUREDE_DRIVE_C= VUREDE_HOME=" +
+                                                      shell_quoted(directory.string()));
+  EXPECT_EQ(week.status, 0) << week.err;
+  EXPECT_EQ(week.out, fixture_agenda);
+  // Before the first start there is nothing to read, and nothing is made for it.
+  const fs::path none = directory / "noch-nicht";
+  const Outcome early =
+      run(launcher + " --erinnern", "LANG=C.UTF-8 VUREDE_HOME=" + shell_quoted(none.string()));
+  EXPECT_EQ(early.status, 2);
+  EXPECT_EQ(early.err, "vurede: noch keine Einstellungen in " + none.string() +
+                           " (vurede einmal ohne --heute starten)\n");
+  EXPECT_FALSE(fs::exists(none));
 }
 
 // A process of the test, ended by the fixture whatever happens.
@@ -431,6 +460,21 @@ TEST_F(ReminderTest, PrintedWhenThereIsNoBusOrNoServer) {
   // A bus without a notification server (and without activation of one).
   start_bus();
   printed = remind("2026-12-30 08:00:00");
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(
+      printed.err,
+      "vurede: kein Benachrichtigungsdienst auf dem Sitzungsbus; die Erinnerung steht hier\n");
+  EXPECT_EQ(printed.out, reminder);
+
+  // A server that takes the name and never answers: the reminder is printed after the few
+  // seconds the program waits, not after the bus's own 25.
+  if (!have_program("dbus-test-tool")) GTEST_SKIP() << "needs dbus-tests (tools/debian-packages)";
+  spawn({"dbus-test-tool", "black-hole", "--name=org.freedesktop.Notifications"},
+        {"DBUS_SESSION_BUS_ADDRESS=" + bus_address}, directory / "black-hole.log");
+  ASSERT_TRUE(wait_until([&] { return name_owned("org.freedesktop.Notifications"); }));
+  const auto asked = std::chrono::steady_clock::now();
+  printed = remind("2026-12-30 08:00:00");
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
   EXPECT_EQ(printed.status, 0);
   EXPECT_EQ(
       printed.err,
