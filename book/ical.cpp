@@ -22,6 +22,9 @@ namespace {
 
 constexpr size_t entry_length = 51;  // the entry lines of the record form
 constexpr size_t day_length = 2;     // day and month of the record form
+constexpr size_t mark_length = 1;    // "#" or nothing
+constexpr int last_year = 9999;      // the last year a DATE value can hold
+constexpr int last_leap_year = 9996;
 
 // The private properties that carry what the standard ones cannot: the exact day and month texts
 // of older files ("3" for "03") and a mark other than "#".
@@ -115,11 +118,14 @@ void add_event(std::string& out, const AppointmentRecord& record, int day, int m
                const std::string& uid, const std::string& dtstamp) {
   // 29 February exists in leap years only: the series starts in one, and RFC 5545 (3.3.10) drops
   // the yearly repetitions that fall on an invalid date, so every other year is left out.
+  // A DATE has four digits of year: where the next leap year lies past 9999, the series starts
+  // in the last leap year before, 9996, the only one left that it can name.
   if (month == 2 && day == 29) {
     while (!gregorian_leap(year)) ++year;
+    if (year > last_year) year = last_leap_year;
   }
   char start[16];
-  std::snprintf(start, sizeof start, "%04d%02d%02d", year % 10000, month, day);
+  std::snprintf(start, sizeof start, "%04d%02d%02d", year, month, day);
   add_line(out, "BEGIN:VEVENT");
   add_line(out, "UID:", uid);
   add_line(out, "DTSTAMP:", dtstamp);
@@ -200,8 +206,8 @@ std::string parameter(const ContentLine& line, const std::string& name) {
   return "";
 }
 
-// The logical lines of the stream, read one by one: physical lines (CR LF, or a bare LF as many
-// writers send) joined where a line starts with a blank or a tab (unfolding, RFC 5545 3.1).
+// The logical lines of the stream, read one by one: physical lines (CR LF, or a bare LF or CR as
+// other writers send) joined where a line starts with a blank or a tab (unfolding, RFC 5545 3.1).
 // Empty lines are passed over.
 struct Unfolder {
   std::string_view bytes;
@@ -218,14 +224,23 @@ Unfolder unfolder(std::string_view bytes) {
 }
 
 // The physical line at `at`, without its line end, and where the next one starts; false at the
-// end of the stream.
+// end of the stream. CR LF, a bare LF and a bare CR all end a line, as the data file reader takes
+// them, and so does a run of CRs before a LF (CR CR LF, from a CR LF file that went through a
+// CR LF conversion once more).
 bool physical_line(std::string_view bytes, size_t at, std::string_view& line, size_t& next) {
   if (at >= bytes.size()) return false;
-  size_t end = bytes.find('\n', at);
+  size_t end = bytes.find_first_of("\r\n", at);
   if (end == std::string_view::npos) end = bytes.size();
   line = bytes.substr(at, end - at);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  next = end + 1;
+  next = end + 1;  // after a LF, or past the end of the stream
+  if (end < bytes.size() && bytes[end] == '\r') {
+    next = bytes.find_first_not_of('\r', end);
+    if (next == std::string_view::npos) {
+      next = bytes.size();
+    } else if (bytes[next] == '\n') {
+      ++next;
+    }
+  }
   return true;
 }
 
@@ -341,19 +356,24 @@ bool plain_yearly(const std::string& rule, int day, int month) {
   return yearly;
 }
 
+// The CP437 codes of the table's control range that the data file cannot hold: the line ends
+// 10 and 13 would split a record, and 26 is the DOS end-of-file byte, after which the reader
+// takes nothing more.
+bool storable_code(int code) { return code != 10 && code != 13 && code != 26; }
+
 // UTF-8 text of another program as CP437: the screen's table, then a look-alike, then "?". A
-// double quote becomes "'" (the data file cannot hold one); the line-end codes 10 and 13 of the
-// table's control range would break the data file and count as missing.
+// double quote becomes "'" (the data file cannot hold one); a code the data file cannot hold
+// counts as missing, and the arrow that has code 26 becomes ">".
 std::string cp437_text(std::string_view utf8, bool& replaced, bool& quote) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     const char32_t cp = utf8_next(utf8, i);
     int code = cp437_from_unicode(cp);
-    if (code == 10 || code == 13) code = -1;
+    if (code >= 0 && !storable_code(code)) code = -1;
     if (code < 0) {
-      code = cp437_look_alike(cp);
-      if (code < 0) code = '?';
+      code = cp == U'\u2192' ? '>' : cp437_look_alike(cp);
+      if (code < 0 || !storable_code(code)) code = '?';
       replaced = true;
     }
     if (code == '"') {
@@ -435,6 +455,11 @@ EventResult record_of(const EventLines& event, int number, int day, int month) {
       result.warnings.push_back(name() + ": Zeile " + std::to_string(k + 1) + " auf " +
                                 std::to_string(entry_length) + " Zeichen gekürzt");
     }
+  }
+  if (record.mark.size() > mark_length) {
+    record.mark.resize(mark_length);
+    result.warnings.push_back(name() + ": die Marke auf " + std::to_string(mark_length) +
+                              " Zeichen gekürzt");
   }
   if (replaced) {
     result.warnings.push_back(name() +

@@ -31,8 +31,8 @@ struct IcsExport {
   std::vector<int> left_out;  // numbers (from 1) of the records that are no date
 };
 // The records (record number i is records[i - 1]) as yearly all-day events from `first_year`
-// (29 February from the first leap year on); `dtstamp` is the UTC time of the export in the form
-// 20261220T101500Z.
+// (29 February from the first leap year on, or from 9996 where that lies past 9999); `dtstamp`
+// is the UTC time of the export in the form 20261220T101500Z.
 IcsExport ics_export(const std::vector<AppointmentRecord>& records, int first_year,
                      const std::string& dtstamp);
 

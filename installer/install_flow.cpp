@@ -29,7 +29,7 @@
 #include "toolkit/window.h"
 
 #ifndef VUREDE_SUPPORT_PHONE
-#define VUREDE_SUPPORT_PHONE "0000 / 000000"
+#define VUREDE_SUPPORT_PHONE ""
 #endif
 
 namespace {

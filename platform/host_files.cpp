@@ -1,8 +1,10 @@
-// Plain host files for the program archive: whole-file reads and link-safe member writes.
+// Plain host files: whole-file reads, whole-file replacement and the archive's link-safe member
+// writes.
 // No state.
 #include "platform/host_files.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -53,26 +55,116 @@ int host_open_file(const std::string& host_path, int flags, unsigned mode) {
   return fd;
 }
 
-bool host_read_file(const std::string& host_path, std::string& bytes, std::string& error) {
+bool host_read_all(int fd, std::string& bytes, std::string& error, size_t limit) {
+  bytes.clear();
+  char block[65536];
+  while (bytes.size() <= limit) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = system_words(errno);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(block, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool host_read_file(const std::string& host_path, std::string& bytes, std::string& error,
+                    size_t limit) {
   bytes.clear();
   const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = system_words(errno);
     return false;
   }
-  char block[65536];
-  for (;;) {
-    const ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = system_words(errno);
-      close(fd);
+  const bool read_whole = host_read_all(fd, bytes, error, limit);
+  close(fd);
+  return read_whole;
+}
+
+namespace {
+
+// The path that `path` finally names when it leads to no file yet: each symbolic link on the way
+// followed, so that writing through a link to a new file creates the file it names.
+std::string final_target(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char link[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    if (n <= 0) break;
+    std::string to(link, static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    if (to[0] != '/' && slash != std::string::npos) to = path.substr(0, slash + 1) + to;
+    path = to;
+  }
+  return path;
+}
+
+// Writes all of `bytes` into the existing device or pipe `path`.
+bool write_in_place(const std::string& path, const std::string& bytes, std::string& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = system_words(errno);
+    return false;
+  }
+  int problem = host_write_all(fd, bytes) ? 0 : (errno != 0 ? errno : EIO);
+  if (close(fd) != 0 && problem == 0) problem = errno;
+  if (problem != 0) error = system_words(problem);
+  return problem == 0;
+}
+
+}  // namespace
+
+bool host_replace_file(const std::string& host_path, const std::string& bytes, std::string& error) {
+  std::string target = host_path;
+  struct stat st;
+  mode_t mode = 0;
+  if (stat(host_path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      error = system_words(EISDIR);
       return false;
     }
-    if (n == 0) break;
-    bytes.append(block, static_cast<size_t>(n));
+    // Opened by its name, through whatever links lead there (/dev/stdout to a pipe, say).
+    if (!S_ISREG(st.st_mode)) return write_in_place(host_path, bytes, error);
+    char resolved[PATH_MAX];
+    if (realpath(host_path.c_str(), resolved) != nullptr) target = resolved;
+    if (access(target.c_str(), W_OK) != 0) {
+      error = system_words(errno);
+      return false;
+    }
+    mode = st.st_mode & 07777;
+  } else {
+    target = final_target(host_path);
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
   }
-  close(fd);
+  // A name of its own beside the target, made by mkostemp, so that no file of the user is ever
+  // overwritten on the way, and one that no other staging of the programs takes for its own.
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
+  std::string staging = dir + ".neu-vurede-XXXXXX";
+  const int fd = mkostemp(staging.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = system_words(errno);
+    return false;
+  }
+  int problem = host_write_all(fd, bytes) ? 0 : (errno != 0 ? errno : EIO);
+  if (problem == 0 && fchmod(fd, mode) != 0) problem = errno;
+  if (problem == 0 && fsync(fd) != 0) problem = errno;
+  if (close(fd) != 0 && problem == 0) problem = errno;
+  if (problem == 0 && rename(staging.c_str(), target.c_str()) != 0) problem = errno;
+  if (problem != 0) {
+    unlink(staging.c_str());
+    error = system_words(problem);
+    return false;
+  }
+  const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    fsync(dir_fd);
+    close(dir_fd);
+  }
   return true;
 }
 

@@ -1,13 +1,28 @@
 // Plain host files, past the DOS layer: reading a whole file, writing all of a text to an open
-// descriptor (the rescue of unsaved work), and, for the program archive "termpack", writing one
-// unpacked member below the working directory without following any symbolic link on the way.
+// descriptor (the rescue of unsaved work), replacing a whole file (the calendar export) and, for
+// the program archive "termpack", writing one unpacked member below the working directory
+// without following any symbolic link on the way.
 // No state.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The whole content of a host file; false with `error` (the system's words) when it cannot be read.
-bool host_read_file(const std::string& host_path, std::string& bytes, std::string& error);
+// With a `limit` the read stops once `bytes` holds more than `limit` bytes, so that a file too
+// large for its caller is told by that size without ever being read whole.
+bool host_read_file(const std::string& host_path, std::string& bytes, std::string& error,
+                    size_t limit = SIZE_MAX);
+// The same for the open descriptor `fd` (standard input, for instance), read to its end.
+bool host_read_all(int fd, std::string& bytes, std::string& error, size_t limit = SIZE_MAX);
+
+// Writes `bytes` as the whole content of the host file `host_path`. A device or a pipe is
+// written as it stands. A plain file (a new one, or the one that a symbolic link finally names)
+// is replaced whole: the bytes go into a new hidden file beside it, under a name that no other
+// file has, are forced to the disk, and only then does that file take the old one's place, with
+// its permission bits. A file without write permission is not replaced. False with `error`.
+bool host_replace_file(const std::string& host_path, const std::string& bytes, std::string& error);
 
 // Writes all of `bytes` to the open descriptor `fd`, again where a signal broke the write off;
 // false (errno says why) when the system takes no more.

@@ -9,7 +9,7 @@
 #include "toolkit/keyboard.h"
 
 #ifndef VUREDE_SUPPORT_PHONE
-#define VUREDE_SUPPORT_PHONE "0000 / 000000"
+#define VUREDE_SUPPORT_PHONE ""
 #endif
 
 const std::string& support_phone() {

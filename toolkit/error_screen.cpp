@@ -40,6 +40,7 @@ const ErrorRow error_rows[] = {
     {{242}, " Stringspeicher zerstört !", false},
 };
 constexpr int phone_row = 5;
+const char* const program_fault = " Programmfehler ! ";
 const char* const unknown_error =
     " Fehler läßt sich nicht näher definieren !   Bitte Telefon / Fax benutzen ! ";
 
@@ -51,9 +52,11 @@ std::string error_table_description(int number, const std::string& phone, bool d
     const bool in_table = device_rows || !entry.device_row;
     for (int k = 0; in_table && entry.numbers[k] != 0; ++k) {
       if (entry.numbers[k] != number) continue;
-      std::string text = cp437(entry.description);
-      if (row == phone_row) text += phone + "  ! ";
-      return text;
+      // Without a configured number the programming errors say only what they are: a made-up
+      // number on the screen would send the user to nobody.
+      if (row == phone_row)
+        return phone.empty() ? cp437(program_fault) : cp437(entry.description) + phone + "  ! ";
+      return cp437(entry.description);
     }
     ++row;
   }

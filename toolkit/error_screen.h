@@ -6,8 +6,9 @@
 #include <string>
 
 // The German description of run-time error `number` (CP437). `phone` follows the description of
-// the programming errors. Without `device_rows` the rows of the errors 25, 27, 53 and 57 are left
-// out, as the installer's table has them: those numbers then get the general description.
+// the programming errors; an empty `phone` leaves their telephone line out. Without `device_rows`
+// the rows of the errors 25, 27, 53 and 57 are left out, as the installer's table has them: those
+// numbers then get the general description.
 std::string error_table_description(int number, const std::string& phone, bool device_rows);
 
 // Closes all files, empties the screen-save stack, draws the error screen under the program's

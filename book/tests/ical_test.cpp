@@ -3,6 +3,7 @@
 // file keeps, loses and warns about, and the broken files it refuses.
 #include "book/ical.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -186,7 +187,14 @@ TEST(IcalExport, TwentyNinthOfFebruaryStartsInALeapYear) {
   struct Case {
     int first_year;
     const char* start;
-  } cases[] = {{2027, "20280229"}, {2028, "20280229"}, {2097, "21040229"}};  // 2100 is none
+  } cases[] = {{2027, "20280229"},
+               {2028, "20280229"},
+               {2097, "21040229"},  // 2100 is none
+                                    // The next leap year past 9999: the last one a DATE can name.
+               {9995, "99960229"},
+               {9996, "99960229"},
+               {9997, "99960229"},
+               {9999, "99960229"}};
   for (const Case& c : cases) {
     const std::string text = ics_export({make("29", "02", "Schalttag")}, c.first_year, "x").text;
     EXPECT_NE(text.find(std::string("DTSTART;VALUE=DATE:") + c.start + "\r\n"), std::string::npos)
@@ -324,6 +332,87 @@ TEST(IcalImport, EmptyLinesArePassedOverAndCountedAlsoInsideAFoldedLine) {
     ASSERT_EQ(result.records.size(), 1u) << c.what;
     EXPECT_EQ(result.records[0].entry1, c.summary) << c.what;
   }
+}
+
+TEST(IcalImport, CrLfBareLfBareCrAndCrCrLfAreAllLineEnds) {
+  const std::string crlf = calendar(event("DTSTART;VALUE=DATE:20270704\r\nSUMMARY:Lang\r\n e\r\n") +
+                                    event("DTSTART;VALUE=DATE:20270705\r\nSUMMARY:Kurz\r\n")) +
+                           "X:y\r\n";
+  struct Case {
+    const char* what;
+    const char* line_end;
+  } cases[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}, {"CR CR LF", "\r\r\n"}};
+  for (const Case& c : cases) {
+    std::string text;
+    for (size_t at = 0; at < crlf.size(); at += 2) {
+      const size_t end = crlf.find("\r\n", at);
+      text += crlf.substr(at, end - at) + c.line_end;
+      at = end;
+    }
+    // The stray line after the calendar names its line, counted the same with every line end.
+    const IcsImport broken = ics_import(text);
+    EXPECT_EQ(broken.error, "Inhalt außerhalb von VCALENDAR") << c.what;
+    EXPECT_EQ(broken.error_line, 18) << c.what;
+    const IcsImport result = ics_import(text.substr(0, text.rfind("X:y")));
+    ASSERT_EQ(result.error, "") << c.what;
+    ASSERT_EQ(result.records.size(), 2u) << c.what;
+    EXPECT_EQ(result.records[0].entry1, "Lange") << c.what;
+    EXPECT_EQ(result.records[1].day, "05") << c.what;
+    EXPECT_EQ(result.records[1].entry1, "Kurz") << c.what;
+  }
+}
+
+// What an import makes must load back whole: a byte the data file reader stops or splits at
+// (26, the DOS end of file; 10 and 13, line ends; the double quote) never reaches a field, and
+// every field fits its length, the mark included.
+TEST(IcalImport, EveryRecordComesBackWholeFromTheDataFile) {
+  struct Case {
+    const char* what;
+    std::string lines;  // of the event, after its start
+    AppointmentRecord expected;
+  } cases[] = {
+      {"arrow in the summary", "SUMMARY:Berlin \u2192 Hamburg\r\n",
+       make("04", "07", "Berlin > Hamburg")},
+      {"line-end glyphs", "SUMMARY:\u266a Lied \u25d9\r\nDESCRIPTION:a\u266ab\r\n",
+       make("04", "07", "? Lied ?", "a?b")},
+      {"quote", "SUMMARY:\"Zitat\"\r\n", make("04", "07", "'Zitat'")},
+      {"arrow as the mark", "SUMMARY:x\r\nX-VUREDE-MARKE:\u2192\r\n",
+       make("04", "07", "x", "", "", "", ">")},
+      {"line end as the mark", "SUMMARY:x\r\nX-VUREDE-MARKE:\u266a\r\n",
+       make("04", "07", "x", "", "", "", "?")},
+      {"long mark", "SUMMARY:x\r\nX-VUREDE-MARKE:*" + std::string(40000, 'm') + "\r\n",
+       make("04", "07", "x", "", "", "", "*")},
+      {"long day text", "SUMMARY:x\r\nX-VUREDE-TAG:" + std::string(40000, '4') + "\r\n",
+       make("04", "07", "x")},
+  };
+  std::string body;
+  std::vector<AppointmentRecord> expected;
+  for (const Case& c : cases) {
+    body += event("DTSTART;VALUE=DATE:20270704\r\n" + c.lines);
+    expected.push_back(c.expected);
+  }
+  // A record after all of them shows that nothing stopped the reader early.
+  body += event("DTSTART;VALUE=DATE:20271231\r\nSUMMARY:Silvester\r\n");
+  expected.push_back(make("31", "12", "Silvester"));
+  const IcsImport imported = ics_import(calendar(body));
+  ASSERT_EQ(imported.error, "");
+  ASSERT_EQ(imported.records.size(), expected.size());
+  const DataFileRead read = parse_data_file(format_data_file(imported.records));
+  EXPECT_EQ(read.error, 0);
+  ASSERT_EQ(read.records.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const std::string what = i < std::size(cases) ? cases[i].what : "last";
+    const AppointmentRecord& a = expected[i];
+    const AppointmentRecord& b = read.records[i];
+    EXPECT_EQ(b.day, a.day) << what;
+    EXPECT_EQ(b.month, a.month) << what;
+    EXPECT_EQ(b.entry1, a.entry1) << what;
+    EXPECT_EQ(b.entry2, a.entry2) << what;
+    EXPECT_EQ(b.mark, a.mark) << what;
+  }
+  EXPECT_NE(std::find(imported.warnings.begin(), imported.warnings.end(),
+                      "Termin 6 (Zeile 37, \u201ex\u201c): die Marke auf 1 Zeichen gekürzt"),
+            imported.warnings.end());
 }
 
 TEST(IcalImport, NeverMoreThanTheBookHolds) {

@@ -1,6 +1,6 @@
 // vurede-ics: the appointment book to and from iCalendar (RFC 5545), for phones and other
-// calendars. The data file is read and written by the book's own loader and save, through a DOS
-// drive C: that is the data file's directory for the length of the run.
+// calendars. The data file is read by the book's own parser and written by its own save, through
+// a DOS drive C: that is the data file's directory for the length of the run.
 // Exit status: 0 all done, 1 written with records or events left out, 2 nothing written.
 #include <cctype>
 #include <cstdint>
@@ -9,12 +9,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 #include "book/book.h"
 #include "book/ical.h"
@@ -22,7 +19,9 @@
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
-#include "platform/input.h"
+#include "platform/file_channel.h"
+#include "platform/host_files.h"
+#include "platform/item_reader.h"
 #include "platform/run_error.h"
 #include "shell/error_handler.h"
 
@@ -38,7 +37,7 @@ constexpr int status_nothing_written = 2;
 constexpr std::uintmax_t largest_calendar = 64u << 20;
 
 const char* const help_text =
-    "Aufruf: vurede-ics export DATEI.dat [-o DATEI.ics] [--jahr JJJJ]\n"
+    "Aufruf: vurede-ics export DATEI.dat [-o DATEI.ics] [--jahr JJJJ] [--ersetzen]\n"
     "        vurede-ics import DATEI.ics -o DATEI.dat [--ersetzen]\n"
     "\n"
     "Wandelt ein Terminbuch der Zeitplanordnerei in iCalendar (RFC 5545) und zurück.\n"
@@ -46,8 +45,12 @@ const char* const help_text =
     "\n"
     "  export DATEI.dat  jeder Eintrag wird ein ganztägiger Termin, jedes Jahr\n"
     "                    every record becomes an all-day event, every year\n"
-    "  -o DATEI.ics      in diese Datei schreiben (sonst auf die Standardausgabe)\n"
-    "                    write to this file (otherwise to standard output)\n"
+    "  -o DATEI.ics      in diese Datei schreiben (sonst oder mit \"-\" auf die\n"
+    "                    Standardausgabe); eine vorhandene Datei, die kein Kalender\n"
+    "                    ist, nur mit --ersetzen\n"
+    "                    write to this file (otherwise, or with \"-\", to standard\n"
+    "                    output); an existing file that is no calendar only with\n"
+    "                    --ersetzen\n"
     "  --jahr JJJJ       erstes Jahr der Termine (Vorgabe: das laufende)\n"
     "                    first year of the events (default: the current one)\n"
     "  import DATEI.ics  die Termine (VEVENT) als Einträge; \"-\" ist die Eingabe\n"
@@ -78,7 +81,7 @@ std::string in_quotes(const std::string& utf8) { return "\u201E" + utf8 + "\u201
 std::string error_text(int number) { return utf8_from_cp437(run_error_text(number)); }
 
 // Drive C: becomes the directory of `host_file` for this run, so that the book's DOS paths
-// reach it; the file's DOS name there is returned in `dos_path`.
+// reach it.
 bool enter_directory_of(const std::string& host_file, fs::path& directory) {
   std::error_code error;
   directory = fs::absolute(fs::path(host_file), error).parent_path();
@@ -88,63 +91,43 @@ bool enter_directory_of(const std::string& host_file, fs::path& directory) {
   return true;
 }
 
-// The DOS name of an existing host file of drive C: (a long name has its short alias).
-bool dos_name_of(const std::string& host_name, std::string& dos_path) {
-  for (const DosEntry& entry : dosfs_find("C:\\*.*", 0)) {
-    if (entry.host_name == host_name) {
-      dos_path = "C:\\" + entry.name;
-      return true;
-    }
+// The whole calendar of a file or of standard input ("-"), refused above largest_calendar
+// either way: no phone holds more, and more would only fill the memory.
+bool read_calendar(const std::string& path, std::string& bytes, std::string& problem) {
+  const std::string shown = path == "-" ? "die Standardeingabe" : path;
+  std::string error;
+  std::error_code size_error;
+  const bool too_large_file = path != "-" && fs::is_regular_file(path, size_error) &&
+                              fs::file_size(path, size_error) > largest_calendar;
+  const bool read =
+      !too_large_file && (path == "-" ? host_read_all(0, bytes, error, largest_calendar)
+                                      : host_read_file(path, bytes, error, largest_calendar));
+  if (too_large_file || (read && bytes.size() > largest_calendar)) {
+    problem = shown + " ist größer als 64 MB, keine Kalenderdatei";
+    return false;
   }
-  return false;
+  if (!read) {
+    problem = "kann " + shown + " nicht lesen: " + error;
+    return false;
+  }
+  return true;
 }
 
-bool read_whole(const std::string& path, std::string& bytes, std::string& problem) {
-  if (path == "-") {
-    std::ostringstream data;
-    data << std::cin.rdbuf();
-    bytes = data.str();
-    return true;
-  }
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
-  if (error) {
-    problem = "kann " + path + " nicht lesen: " + error.message();
-    return false;
-  }
-  if (size > largest_calendar) {
-    problem = path + " ist größer als 64 MB, keine Kalenderdatei";
-    return false;
-  }
+// Whether an existing file may be replaced by a calendar without asking: it is empty, or it is a
+// calendar itself (it begins with BEGIN:VCALENDAR).
+bool replaceable_without_asking(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream data;
-  data << in.rdbuf();
-  if (!in && !in.eof()) {
-    problem = "kann " + path + " nicht lesen";
-    return false;
+  char head[64] = {};
+  in.read(head, sizeof head);
+  std::string_view text(head, static_cast<size_t>(in.gcount()));
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  while (!text.empty() && (text[0] == '\r' || text[0] == '\n' || text[0] == ' ')) {
+    text.remove_prefix(1);
   }
-  bytes = data.str();
-  return true;
-}
-
-// Writes beside the target, forces it to the disk, then lets it take the target's place, so that
-// a full disk never leaves half a calendar behind.
-bool write_whole(const std::string& path, const std::string& bytes, std::string& problem) {
-  const std::string temporary = path + ".neu";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    problem = "kann " + temporary + " nicht anlegen";
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                       std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    problem = "kann " + path + " nicht schreiben";
-    return false;
-  }
-  return true;
+  if (text.empty()) return in.gcount() == 0;
+  std::string begin(text.substr(0, 15));
+  for (char& c : begin) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return begin == "BEGIN:VCALENDAR";
 }
 
 std::string utc_stamp() {
@@ -156,12 +139,30 @@ std::string utc_stamp() {
   return text;
 }
 
+// What a damaged data file is, in words: where the reading stopped and why.
+std::string damage_text(const DataFileRead& read) {
+  // The record that failed is the last one read, unless it was one past the book's room.
+  const size_t number = read.records.size() + (read.last_record_partial ? 0 : 1);
+  const std::string record = "Eintrag " + std::to_string(number);
+  if (read.error == error_read_past_end) {
+    return "die Datei endet mitten in " + record + " (unvollständig oder beschädigt)";
+  }
+  if (read.error == error_string_space) {
+    return record + " hat ein Feld von mehr als " + std::to_string(item_limit) +
+           " Zeichen (keine Datendatei oder beschädigt)";
+  }
+  return record + ": " + error_text(read.error);
+}
+
 int export_book(const std::vector<std::string>& args) {
   std::string data_file, output;
   int year = 0;
+  bool replace = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o" && i + 1 < args.size()) {
       output = args[++i];
+    } else if (args[i] == "--ersetzen") {
+      replace = true;
     } else if (args[i] == "--jahr" && i + 1 < args.size()) {
       const std::string& text = args[++i];
       char* end = nullptr;
@@ -182,29 +183,45 @@ int export_book(const std::vector<std::string>& args) {
     dos_get_date(day, month, year);
   }
 
-  fs::path directory;
-  std::string dos_path;
-  if (!enter_directory_of(data_file, directory) ||
-      !dos_name_of(fs::path(data_file).filename().string(), dos_path)) {
+  std::error_code error;
+  if (!fs::is_regular_file(data_file, error)) {
     message(data_file + " gibt es nicht");
     return status_nothing_written;
   }
+  const bool to_stdout = output.empty() || output == "-";
+  // Checked before anything is read: an export must never take the place of the book itself,
+  // nor of another file that is no calendar unless asked.
+  if (!to_stdout && fs::exists(output, error)) {
+    if (fs::equivalent(data_file, output, error)) {
+      message(output + " ist die Datendatei selbst; nichts geschrieben");
+      return status_nothing_written;
+    }
+    if (!replace && fs::is_regular_file(output, error) && !replaceable_without_asking(output)) {
+      message(output + " gibt es schon und ist keine Kalenderdatei; nichts geschrieben " +
+              "(ersetzen mit --ersetzen)");
+      return status_nothing_written;
+    }
+  }
+
+  std::string bytes, problem;
+  if (!host_read_file(data_file, bytes, problem)) {
+    message("kann " + data_file + " nicht lesen: " + problem);
+    return status_nothing_written;
+  }
+  // The book's own reading of a data file, without the screens of its load.
+  const DataFileRead read = parse_data_file(bytes);
+  if (read.error != 0) {
+    message(data_file + ": " + damage_text(read) + "; nichts geschrieben");
+    return status_nothing_written;
+  }
   int status = status_done;
-  try {
-    load_data_file(dos_path);
-  } catch (const InputExhausted&) {
-    // The loader shows "Datenspeicher voll" and waits for a key, which this program has none of.
-    file_close_all();
+  if (read.book_full) {
     message(data_file + " hat mehr als " + std::to_string(max_records) +
             " Einträge; nur die ersten " + std::to_string(max_records) + " werden ausgegeben");
     status = status_left_out;
-  } catch (const RunError& error) {
-    message(data_file + ": " + error_text(error.number) + "; nichts geschrieben");
-    return status_nothing_written;
   }
 
-  const std::vector<AppointmentRecord> records(book.records.begin() + 1,
-                                               book.records.begin() + 1 + book.record_count);
+  const std::vector<AppointmentRecord>& records = read.records;
   const IcsExport result = ics_export(records, year, utc_stamp());
   for (int number : result.left_out) {
     const AppointmentRecord& record = records[static_cast<size_t>(number - 1)];
@@ -215,7 +232,7 @@ int export_book(const std::vector<std::string>& args) {
   }
   if (!result.left_out.empty()) status = status_left_out;
 
-  if (output.empty()) {
+  if (to_stdout) {
     std::fwrite(result.text.data(), 1, result.text.size(), stdout);
     if (std::fflush(stdout) != 0) {
       message("kann nicht auf die Standardausgabe schreiben");
@@ -223,9 +240,8 @@ int export_book(const std::vector<std::string>& args) {
     }
     return status;
   }
-  std::string problem;
-  if (!write_whole(output, result.text, problem)) {
-    message(problem);
+  if (!host_replace_file(output, result.text, problem)) {
+    message("kann " + output + " nicht schreiben: " + problem);
     return status_nothing_written;
   }
   return status;
@@ -257,8 +273,17 @@ int import_calendar(const std::vector<std::string>& args) {
   }
   if (calendar.empty()) return usage_error("import braucht eine Kalenderdatei");
   if (output.empty()) return usage_error("import braucht -o DATEI.dat");
-  std::string stem;
-  if (!data_file_stem(fs::path(output).filename().string(), stem)) {
+  // The book names its files in CP437, as the program shows them; the drive gives the host the
+  // name in UTF-8 again.
+  std::string file_name, stem;
+  char32_t missing = 0;
+  if (!cp437_from_utf8(fs::path(output).filename().string(), file_name, missing)) {
+    std::string character;
+    append_utf8(character, missing);
+    return usage_error(in_quotes(output) + " ist kein Name einer Datendatei: " +
+                       in_quotes(character) + " gibt es in Codepage 437 nicht");
+  }
+  if (!data_file_stem(file_name, stem)) {
     return usage_error(in_quotes(output) +
                        " ist kein Name einer Datendatei (höchstens 8 Zeichen und .dat)");
   }
@@ -274,7 +299,7 @@ int import_calendar(const std::vector<std::string>& args) {
   }
 
   std::string bytes, problem;
-  if (!read_whole(calendar, bytes, problem)) {
+  if (!read_calendar(calendar, bytes, problem)) {
     message(problem);
     return status_nothing_written;
   }

@@ -12,8 +12,10 @@ using book_test::BookScreenTest;
 TEST(ErrorDescription, EveryNumberOfTheTableAndAnyOther) {
   const std::string not_found =
       " Angegebene Datei wurde nicht gefunden bzw. Drucker nicht eingeschaltet ! ";
+  const std::string phone = VUREDE_TEST_PHONE;
   const std::string program_fault =
-      " Programmfehler !  Bitte Telefon o. Fax. : " + std::string(VUREDE_TEST_PHONE) + "  ! ";
+      phone.empty() ? " Programmfehler ! "
+                    : " Programmfehler !  Bitte Telefon o. Fax. : " + phone + "  ! ";
   const std::string unknown =
       " Fehler läßt sich nicht näher definieren !   Bitte Telefon / Fax benutzen ! ";
   struct Case {

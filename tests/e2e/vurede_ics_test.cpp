@@ -4,7 +4,10 @@
 // --help and --version answer without taking the terminal.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -228,6 +231,180 @@ TEST_F(IcsTest, MoreEventsThanTheBookHoldsAreRefusedBeyondTheLast) {
   const std::string book = read_file(directory / "many.dat");
   EXPECT_NE(book.find("\"Nr 366\""), std::string::npos);
   EXPECT_EQ(book.find("\"Nr 367\""), std::string::npos);
+}
+
+// An import of what other programs write loads back whole in vurede: a CR-only file, an arrow
+// (CP437 26, the DOS end of file) in a summary and as a mark, a mark of 40,000 characters, and a
+// record after all of them.
+TEST_F(IcsTest, AnImportLoadsBackWholeInVuredeWhateverTheCalendarHeld) {
+  std::string text = "BEGIN:VCALENDAR\rVERSION:2.0\r";
+  const std::string events[] = {
+      "SUMMARY:Berlin \u2192 Hamburg\r",
+      "SUMMARY:Marke Pfeil\rX-VUREDE-MARKE:\u2192\r",
+      "SUMMARY:lange Marke\rX-VUREDE-MARKE:" + std::string(40000, 'm') + "\r",
+      "SUMMARY:Silvester\r",
+  };
+  for (const std::string& lines : events) {
+    text += "BEGIN:VEVENT\rDTSTART;VALUE=DATE:20271231\r" + lines + "END:VEVENT\r";
+  }
+  text += "END:VCALENDAR\r";
+  write_file(directory / "fremd.ics", text);
+  Outcome imported = ics("import fremd.ics -o fremd.dat");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const std::string book = read_file(directory / "fremd.dat");
+  EXPECT_EQ(book, record("31", "12", "Berlin > Hamburg") +
+                      record("31", "12", "Marke Pfeil", "", "", "", ">") +
+                      record("31", "12", "lange Marke", "", "", "", "m") +
+                      record("31", "12", "Silvester"));
+  EXPECT_NE(imported.err.find("die Marke auf 1 Zeichen gekürzt"), std::string::npos)
+      << imported.err;
+
+  start();
+  load_data("C:\\FREMD.DAT", 4);
+  EXPECT_FALSE(shows("Fehler")) << dump();
+}
+
+TEST_F(IcsTest, ExportNeverTakesThePlaceOfTheBookOrOfAnotherFile) {
+  write_file(directory / "book.dat",
+             record("05", "12", "Zahnarzt") + record("29", "02", "Schalttag"));
+  const std::string book = read_file(directory / "book.dat");
+  fs::create_hard_link(directory / "book.dat", directory / "zweit.dat");
+  fs::create_symlink("book.dat", directory / "verweis.dat");
+  write_file(directory / "brief.txt", "Lieber Jürgen\n");
+  struct Refused {
+    const char* output;
+    std::string message;
+  } refused[] = {
+      {"book.dat", "book.dat ist die Datendatei selbst"},
+      {"./book.dat --ersetzen", "./book.dat ist die Datendatei selbst"},
+      {"zweit.dat", "zweit.dat ist die Datendatei selbst"},
+      {"verweis.dat", "verweis.dat ist die Datendatei selbst"},
+      {"brief.txt",
+       "brief.txt gibt es schon und ist keine Kalenderdatei; nichts geschrieben "
+       "(ersetzen mit --ersetzen)"},
+  };
+  for (const Refused& c : refused) {
+    Outcome result = ics(std::string("export book.dat -o ") + c.output);
+    EXPECT_EQ(result.status, 2) << c.output;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.output << ": " << result.err;
+  }
+  EXPECT_EQ(read_file(directory / "book.dat"), book);
+  EXPECT_TRUE(fs::is_symlink(directory / "verweis.dat"));
+  EXPECT_EQ(read_file(directory / "brief.txt"), "Lieber Jürgen\n");
+  EXPECT_FALSE(fs::exists(directory / "book.bak"));
+
+  // Asked for, another file is replaced; a calendar is replaced without asking.
+  ASSERT_EQ(ics("export book.dat -o brief.txt --ersetzen").status, 0);
+  EXPECT_EQ(read_file(directory / "brief.txt").rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+  ASSERT_EQ(ics("export book.dat -o brief.txt --jahr 9999").status, 0);
+  // 29 February of a series from 9999 on: 9996 is the last leap year a DATE can name.
+  EXPECT_NE(read_file(directory / "brief.txt").find("DTSTART;VALUE=DATE:99960229\r\n"),
+            std::string::npos);
+}
+
+TEST_F(IcsTest, ExportWritesDevicesPipesAndLinksWhereTheyLead) {
+  write_file(directory / "book.dat", record("05", "12", "Zahnarzt"));
+  // A user's file of the name the export once staged under stays as it is.
+  write_file(directory / "book.ics.neu", "meins");
+  fs::create_symlink("ziel.ics", directory / "verweis.ics");
+  ASSERT_EQ(mkfifo((directory / "rohr").c_str(), 0600), 0);
+  Outcome written = ics("export book.dat -o book.ics");
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_NE(read_file(directory / "book.ics").find("SUMMARY:Zahnarzt\r\n"), std::string::npos);
+  EXPECT_EQ(read_file(directory / "book.ics.neu"), "meins");
+
+  Outcome through_link = ics("export book.dat -o verweis.ics");
+  ASSERT_EQ(through_link.status, 0) << through_link.err;
+  EXPECT_TRUE(fs::is_symlink(directory / "verweis.ics"));
+  EXPECT_NE(read_file(directory / "ziel.ics").find("SUMMARY:Zahnarzt\r\n"), std::string::npos);
+
+  // A pipe is written as it stands, read by a command beside the export.
+  Outcome piped =
+      run("sh -c " + shell_quoted("timeout 10 cat rohr > aus.rohr & " +
+                                  shell_quoted(pty_built_program("programs/vurede-ics")) +
+                                  " export book.dat -o rohr && wait"));
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(fs::is_fifo(directory / "rohr"));
+  EXPECT_NE(read_file(directory / "aus.rohr").find("SUMMARY:Zahnarzt\r\n"), std::string::npos);
+
+  // Standard output as a pipe, by "-" and by its device name.
+  for (const char* output : {"-", "/dev/stdout"}) {
+    Outcome out = run(
+        "sh -c " + shell_quoted("{ " + shell_quoted(pty_built_program("programs/vurede-ics")) +
+                                " export book.dat -o " + output + "; echo $? > status; } | cat"));
+    EXPECT_EQ(read_file(directory / "status"), "0\n") << output << ": " << out.err;
+    EXPECT_NE(out.out.find("SUMMARY:Zahnarzt\r\n"), std::string::npos) << output;
+    fs::remove(directory / "status");
+  }
+  std::vector<std::string> expected = {"aus.rohr", "book.dat",    "book.ics", "book.ics.neu",
+                                       "rohr",     "verweis.ics", "ziel.ics"};
+  // A device node (a copy of /dev/null, which only root may make) stays a device.
+  if (geteuid() == 0 && mknod((directory / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    EXPECT_EQ(ics("export book.dat -o null").status, 0);
+    EXPECT_TRUE(fs::is_character_file(directory / "null"));
+    expected.push_back("null");
+    std::sort(expected.begin(), expected.end());
+  }
+  // Nothing else is left in the directory: no staging file of any name.
+  EXPECT_EQ(files(), expected);
+}
+
+TEST_F(IcsTest, DamagedDataFilesAndBadNamesAreToldInWords) {
+  struct Case {
+    const char* what;
+    std::string book;
+    std::string message;
+  } cases[] = {
+      {"ends inside the first record", "\"01\",\"01\",\"x",
+       "vurede-ics: kaputt.dat: die Datei endet mitten in Eintrag 1 (unvollständig oder "
+       "beschädigt); nichts geschrieben\n"},
+      {"ends inside the third", record("01", "01", "a") + record("02", "01", "b") + "\"03\"",
+       "vurede-ics: kaputt.dat: die Datei endet mitten in Eintrag 3 (unvollständig oder "
+       "beschädigt); nichts geschrieben\n"},
+      {"a field too long", record("01", "01", "a") + "\"" + std::string(40000, 'x') + "\"",
+       "vurede-ics: kaputt.dat: Eintrag 2 hat ein Feld von mehr als 32767 Zeichen (keine "
+       "Datendatei oder beschädigt); nichts geschrieben\n"},
+  };
+  for (const Case& c : cases) {
+    write_file(directory / "kaputt.dat", c.book);
+    Outcome result = ics("export kaputt.dat -o kaputt.ics");
+    EXPECT_EQ(result.status, 2) << c.what;
+    EXPECT_EQ(result.err, c.message) << c.what;
+    EXPECT_EQ(result.err.find("0000"), std::string::npos) << c.what;
+    EXPECT_FALSE(fs::exists(directory / "kaputt.ics")) << c.what;
+  }
+
+  write_file(directory / "book.dat", record("05", "12", "Zahnarzt"));
+  ASSERT_EQ(ics("export book.dat -o book.ics").status, 0);
+  Outcome umlaut = ics("import book.ics -o grün.dat");
+  ASSERT_EQ(umlaut.status, 0) << umlaut.err;
+  EXPECT_EQ(read_file(directory / "grün.dat"), record("05", "12", "Zahnarzt"));
+  Outcome lacking = ics("import book.ics -o gr€n.dat");
+  EXPECT_EQ(lacking.status, 2);
+  EXPECT_NE(lacking.err.find("„gr€n.dat“ ist kein Name einer Datendatei: „€“ gibt es in "
+                             "Codepage 437 nicht"),
+            std::string::npos)
+      << lacking.err;
+  // Eight characters are eight, however many bytes UTF-8 takes for them.
+  EXPECT_EQ(ics("import book.ics -o äöüßäöüß.dat").status, 0);
+  EXPECT_EQ(ics("import book.ics -o äöüßäöüßx.dat").status, 2);
+
+  start();
+  load_data(cp437("C:\\GRÜN.DAT"), 1);
+}
+
+TEST_F(IcsTest, StandardInputHasTheSameLimitAsAFile) {
+  write_file(directory / "gross.ics", std::string((64 << 20) + 1, '\n'));
+  Outcome file = ics("import gross.ics -o gross.dat");
+  EXPECT_EQ(file.status, 2);
+  EXPECT_EQ(file.err, "vurede-ics: gross.ics ist größer als 64 MB, keine Kalenderdatei\n");
+  Outcome piped =
+      run("head -c 68157440 /dev/zero | " + shell_quoted(pty_built_program("programs/vurede-ics")) +
+          " import - -o gross.dat");
+  EXPECT_EQ(piped.status, 2);
+  EXPECT_EQ(piped.err,
+            "vurede-ics: die Standardeingabe ist größer als 64 MB, keine Kalenderdatei\n");
+  EXPECT_FALSE(fs::exists(directory / "gross.dat"));
 }
 
 TEST_F(IcsTest, KhalListsTheExportedBook) {
