@@ -6,7 +6,11 @@
 // (microseconds), from /proc/<pid>/schedstat at the title, or from /proc/<pid>/stat over many
 // repetitions; bytes are those written to the terminal (xterm-256color, whose entry has rep;
 // VUREDE_REP=0 for the runs without).
+// Also the ready time where the program asks the terminal for its colours (TERM=xterm without
+// COLORTERM, the harness answering as xterm 379 does).
 // Usage: vurede_bench [path of vurede]; by default the vurede of this build tree.
+// vurede_bench --title [path of vurede] [xterm]: one start to the title screen and no more, for
+// a whole-process measurement (hyperfine); "xterm" runs it as Debian's xterm would.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,11 +49,18 @@ double milliseconds_since(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-PtyScreen* start_vurede(const std::vector<std::string>& more_env = {}) {
+PtyScreen* start_vurede(const std::vector<std::string>& more_env = {}, bool as_xterm = false) {
   PtyOptions options;
+  if (as_xterm) {
+    options.env = {"TERM=xterm", "COLORTERM"};
+    options.answers.version = "XTerm(379)";
+    options.answers.high_colours = true;
+    options.palette = xterm_default_palette;
+  }
   options.program = program;
-  options.env = {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string(),
-                 "VUREDE_LPT1=" + (directory / "lpt1.out").string()};
+  options.env.insert(options.env.end(),
+                     {"VUREDE_DRIVE_C=" + directory.string(), "HOME=" + directory.string(),
+                      "VUREDE_LPT1=" + (directory / "lpt1.out").string()});
   options.env.insert(options.env.end(), more_env.begin(), more_env.end());
   options.directory = directory.string();
   return pty_start(options);
@@ -97,11 +108,14 @@ void go_to_main_menu(PtyScreen& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const fs::path self = fs::absolute(argv[0]);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool title_only = !args.empty() && args[0] == "--title";
+  if (title_only) args.erase(args.begin());
+  const bool as_xterm = title_only && args.size() > 1 && args[1] == "xterm";
   // The build puts the benchmarks in bench/ and the program in programs/.
   program =
-      argc > 1
-          ? argv[1]
-          : (fs::absolute(argv[0]).parent_path().parent_path() / "programs" / "vurede").string();
+      !args.empty() ? args[0] : (self.parent_path().parent_path() / "programs" / "vurede").string();
   char pattern[] = "/tmp/vurede-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   directory = pattern;
@@ -113,10 +127,21 @@ int main(int argc, char** argv) {
     for (int value : {0, 0, 1, 2, 5, 1, 72, 5, 3, 0, 0, 219, 0, 0, 0}) settings << value << "\r\n";
   }
 
+  const std::string title_text = "Z E I T P L A N O R D N E R E I";
+  if (title_only) {
+    PtyScreen* s = start_vurede({}, as_xterm);
+    const bool seen =
+        s != nullptr && pty_wait_for(
+                            *s, [&] { return pty_screen_contains(*s, title_text); }, 5000);
+    if (s != nullptr) kill_and_measure(s);
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);
+    return seen ? 0 : 1;
+  }
+
   // 1. Start to the title screen, wall time and CPU: the run is killed while it pauses on the
   // title. The floor, measured the same way, takes turns with it, so that both see the same load
   // of the machine; it prints what the first run of the program printed.
-  const std::string title_text = "Z E I T P L A N O R D N E R E I";
   const fs::path floor_bytes = directory / "first-output.bin";
   std::vector<double> title_cpu;
   std::vector<double> ready_ms;
@@ -147,7 +172,7 @@ int main(int argc, char** argv) {
     title_cpu.push_back(kill_and_measure(s));
     if (run == 0) std::ofstream(floor_bytes, std::ios::binary) << first_output;
     PtyOptions options;
-    options.program = (fs::absolute(argv[0]).parent_path() / "spawn_floor").string();
+    options.program = (self.parent_path() / "spawn_floor").string();
     options.args = {floor_bytes.string()};
     const auto floor_start = std::chrono::steady_clock::now();
     PtyScreen* f = pty_start(options);
@@ -160,11 +185,29 @@ int main(int argc, char** argv) {
     floor_ready_cpu_ms.push_back(cpu_ms_so_far(pty_pid(*f)));
     floor_cpu.push_back(kill_and_measure(f));
   }
+  // The same start where the terminal is asked for its colours: the queries go out with the
+  // first frame, nothing waits for their answers.
+  std::vector<double> asking_ms;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    PtyScreen* s = start_vurede({}, true);
+    const double ready = ready_after(s, start);
+    if (ready < 0) {
+      std::printf("title screen not seen (TERM=xterm)\n");
+      return 1;
+    }
+    asking_ms.push_back(ready);
+    kill_and_measure(s);
+  }
   std::sort(title_cpu.begin(), title_cpu.end());
   std::printf(
       "ready (spawn to title screen): %.2f ms, floor (spawn and print) %.2f ms, %.2f times "
       "the floor (medians of %d)\n",
       median(ready_ms), median(floor_ms), median(ready_ms) / median(floor_ms), runs);
+  std::printf(
+      "ready with TERM=xterm, the terminal asked for its colours and answering as xterm: "
+      "%.2f ms (median of %d)\n",
+      median(asking_ms), runs);
   std::sort(ready_ms.begin(), ready_ms.end());
   std::sort(floor_ms.begin(), floor_ms.end());
   std::printf("ready, fastest runs: %.2f ms, floor %.2f ms, %.2f times the floor\n", ready_ms[0],

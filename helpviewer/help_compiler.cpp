@@ -1,6 +1,7 @@
 // The help compiler over source texts in memory. No state of its own.
 #include "helpviewer/help_compiler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string_view>
@@ -77,6 +78,16 @@ bool parse_text_line(const std::string& text, SourceLine& line, std::vector<std:
     } else {
       line.pieces.back() += c;
     }
+  }
+  // Outside a link every "~" switches the highlight and shows as a blank: the file has no way
+  // to show the character itself, so an odd count means a switch left on, or a tilde meant.
+  size_t switches = 0;
+  for (const auto& piece : line.pieces) switches += std::count(piece.begin(), piece.end(), '~');
+  if (switches % 2 != 0) {
+    add_error(errors, line.file, line.number,
+              "an odd number of \"~\" leaves the highlight on to the end of the line (\"~\" "
+              "always switches it and shows as a blank; for the character write \"Tilde\")");
+    return false;
   }
   return true;
 }

@@ -9,6 +9,8 @@
 //   any other line     a text line: "~" switches the highlight, a TAB goes to the next stop,
 //                      {text|name} is a link to the topic NAME shown as "text", {name} shows the
 //                      name itself; "{{" and "}}" stand for "{" and "}"
+// Each switch and each side of a link shows as one blank cell: "der~Hilfe~der" reads "der Hilfe
+// der". The "~" of a line outside its links come in pairs (the file cannot show a tilde there).
 // Blank lines at the end of a topic are dropped.
 #pragma once
 

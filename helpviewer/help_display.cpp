@@ -8,12 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "helpviewer/help_file.h"
 #include "platform/cp437.h"
-#include "platform/host_files.h"
 #include "platform/screen.h"
 #include "platform/window_tools.h"
 #include "toolkit/keyboard.h"
@@ -371,22 +367,17 @@ void set_help_window(int top, int height) {
   window_height = height;
 }
 
-void show_help(const std::string& file, const std::string& start_topic, bool key_line) {
+HelpFault show_help(const std::string& file, const std::string& start_topic, bool key_line) {
+  HelpFault fault = help_fault_none;
   // Closed on every way out, also when a test's script of keys runs dry.
-  // A help file that is a pipe is no help file: it would hold the viewer in its open for ever.
-  const int fd = host_open_file(file, O_RDONLY);
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(fd >= 0 ? fdopen(fd, "rb") : nullptr,
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(help_open_stream(file, fault),
                                                                &std::fclose);
-  if (!stream) {
-    if (fd >= 0) close(fd);
-    return;
-  }
+  if (!stream) return fault;
   Display d;
-  d.file.read = help_read_stdio;
-  d.file.context = stream.get();
-  if (!help_open(d.file) || window_height < 8 || window_top < 1 ||
-      window_top + window_height - 1 > screen_rows) {
-    return;
+  fault = help_check_stream(d.file, stream.get());
+  if (fault != help_fault_none) return fault;
+  if (window_height < 8 || window_top < 1 || window_top + window_height - 1 > screen_rows) {
+    return help_fault_none;
   }
   d.width = d.file.page_width;
   d.visible = window_height - 7;
@@ -413,4 +404,5 @@ void show_help(const std::string& file, const std::string& start_topic, bool key
   }
   if (key_line) wt_close_window();
   wt_close_window();
+  return help_fault_none;
 }

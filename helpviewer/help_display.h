@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "helpviewer/help_file.h"
+
 // The nine display values of the help window, in their order.
 struct HelpOutfit {
   int window_style;
@@ -35,5 +37,9 @@ void set_help_window(int top, int height);
 // Shows the help file `file` (a host path) from the topic named `start_topic` (topic 1 when the
 // file has none of that name) until ESC; with `key_line` the last screen row shows the keys.
 // Returns at once, drawing nothing, when the file cannot be read, its signature is wrong or its
-// page width does not fit the screen. The screen beneath comes back when it returns.
-void show_help(const std::string& file, const std::string& start_topic, bool key_line);
+// page width does not fit the screen, and says which (help_fault_none after a display). The
+// screen beneath comes back when it returns.
+HelpFault show_help(const std::string& file, const std::string& start_topic, bool key_line);
+
+// The exit status of nachsehen when its help file cannot be shown (help_file_fault says why).
+inline constexpr int help_fault_status = 3;

@@ -1,10 +1,16 @@
 // The help file's reader and writer over bytes. No state of its own.
 #include "helpviewer/help_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/host_files.h"
 
 #include "toolkit/text.h"
 
@@ -60,13 +66,59 @@ size_t help_read_stdio(void* context, uint32_t offset, unsigned char* out, size_
   return std::fread(out, 1, count, stream);
 }
 
-bool help_open(HelpFile& file) {
+const char* help_fault_text(HelpFault fault) {
+  static const char* const texts[] = {
+      "ist in Ordnung",
+      "fehlt",
+      "ist nicht lesbar",
+      "ist beschädigt oder keine Hilfedatei",
+      "hat eine Seitenbreite, die nicht auf den Bildschirm passt",
+  };
+  return texts[fault <= help_fault_width ? fault : help_fault_damaged];
+}
+
+HelpFault help_check(HelpFile& file) {
   unsigned char header[help_header_size];
-  if (!read_exact(file, 0, header, sizeof header)) return false;
-  if (std::memcmp(header, help_signature.data(), help_signature.size()) != 0) return false;
+  if (!read_exact(file, 0, header, sizeof header)) return help_fault_damaged;
+  if (std::memcmp(header, help_signature.data(), help_signature.size()) != 0) {
+    return help_fault_damaged;
+  }
   file.page_width = header[47];
   file.highest_topic = static_cast<int>(little_endian(header + 48, 2));
-  return file.page_width >= help_min_width && file.page_width <= help_max_width;
+  if (file.page_width < help_min_width || file.page_width > help_max_width) return help_fault_width;
+  return help_fault_none;
+}
+
+bool help_open(HelpFile& file) { return help_check(file) == help_fault_none; }
+
+std::FILE* help_open_stream(const std::string& path, HelpFault& fault) {
+  fault = help_fault_none;
+  // A help file that is a pipe is no help file: it would hold the viewer in its open for ever.
+  const int fd = host_open_file(path, O_RDONLY);
+  std::FILE* stream = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (stream != nullptr) return stream;
+  fault = fd < 0 && errno == ENOENT ? help_fault_missing : help_fault_unreadable;
+  if (fd >= 0) close(fd);
+  return nullptr;
+}
+
+HelpFault help_check_stream(HelpFile& file, std::FILE* stream) {
+  file.read = help_read_stdio;
+  file.context = stream;
+  const HelpFault fault = help_check(file);
+  // A directory opens, but reading it fails.
+  if (fault == help_fault_damaged && std::ferror(stream)) return help_fault_unreadable;
+  return fault;
+}
+
+HelpFault help_file_fault(const std::string& path) {
+  HelpFault fault = help_fault_none;
+  std::FILE* stream = help_open_stream(path, fault);
+  if (stream == nullptr) return fault;
+  HelpFile file;
+  fault = help_check_stream(file, stream);
+  std::fclose(stream);
+  return fault;
 }
 
 bool help_next_entry(const HelpFile& file, HelpDirectoryWalk& walk, HelpEntry& entry) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,9 +65,35 @@ size_t help_read_memory(void* context, uint32_t offset, unsigned char* out, size
 // A source over an open std::FILE (the viewer); `context` is the FILE*.
 size_t help_read_stdio(void* context, uint32_t offset, unsigned char* out, size_t count);
 
-// Checks the signature and reads W and H. False for a wrong signature, a short header or a page
-// width outside help_min_width to help_max_width.
+// Why a help file cannot be shown.
+enum HelpFault : unsigned char {
+  help_fault_none,
+  help_fault_missing,     // no file of that name
+  help_fault_unreadable,  // there, but it cannot be opened for reading
+  help_fault_damaged,     // a short header or a wrong signature
+  help_fault_width,       // a page width outside help_min_width to help_max_width
+};
+
+// What is wrong with a help file, in words that follow "Die Hilfedatei NAME" (UTF-8): "fehlt".
+const char* help_fault_text(HelpFault fault);
+
+// Checks the signature and reads W and H; help_fault_damaged or help_fault_width when the file
+// cannot be shown.
+HelpFault help_check(HelpFile& file);
+// help_check without the reason: false for a wrong signature, a short header or a page width
+// outside help_min_width to help_max_width.
 bool help_open(HelpFile& file);
+
+// Opens the help file at the host path `path` for reading; nullptr with help_fault_missing or
+// help_fault_unreadable (a pipe, a missing right) when it cannot.
+std::FILE* help_open_stream(const std::string& path, HelpFault& fault);
+
+// help_check over an open stream, which `file` is set to read; a stream that fails to read is
+// help_fault_unreadable.
+HelpFault help_check_stream(HelpFile& file, std::FILE* stream);
+
+// Whether the file at the host path `path` can be shown: opened and checked as the viewer does.
+HelpFault help_file_fault(const std::string& path);
 
 // Directory entry `topic` (0 to H). False when the number is outside or the directory breaks off.
 // Each call walks the directory from entry 0; a reader of every entry walks it once with

@@ -343,10 +343,14 @@ int run(const Options& options) {
   enter_directory_of(options.data_file);
   const std::string state_path = sync_state_path(options.data_file);
 
-  // One sync of a data file at a time.
-  const int lock = open(state_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    throw Failure{"für " + options.data_file + " läuft schon ein Abgleich"};
+  // One sync at a time in the data file's directory: a second one (a timer's run while the user
+  // syncs by hand) waits for the first. The directory is locked, as the data file and the state
+  // are replaced by renames and their inodes change.
+  const std::string directory = fs::absolute(data_path).parent_path().string();
+  const int lock = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock >= 0) {
+    while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
   }
 
   SyncState state;

@@ -52,15 +52,6 @@ const std::string& menu_bar_text() {
   return bar;
 }
 
-const std::vector<std::string>& pulldowns() {
-  static const std::vector<std::string> items = [] {
-    std::vector<std::string> texts;
-    for (const char* source : pulldown_source) texts.push_back(cp437(source));
-    return texts;
-  }();
-  return items;
-}
-
 const std::string& menu_exit_keys() {
   static const std::string keys = key_esc + key_alt_x + key_f1 + key_f2 + key_f3 + key_f4 + key_f5 +
                                   key_f6 + key_f7 + key_f8 + key_f9 + key_f10;
@@ -182,6 +173,15 @@ void guarded(Step step) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& pulldowns() {
+  static const std::vector<std::string> items = [] {
+    std::vector<std::string> texts;
+    for (const char* source : pulldown_source) texts.push_back(cp437(source));
+    return texts;
+  }();
+  return items;
+}
 
 std::string command_tail(int argc, char** argv) {
   std::string tail;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The whole program `vurede`: takes the terminal, starts up and runs the main loop until the
 // program end ends the process. Returns the exit status when the terminal cannot be used or an
@@ -22,6 +23,10 @@ std::string date_text();
 
 // One pass of the main loop: the main screen, the menu choice and its command.
 void main_loop_pass();
+
+// The item texts of the five pull-downs in bar order (CP437): items ended by "#", "-" a
+// separator line.
+const std::vector<std::string>& pulldowns();
 
 // The main screen without the menu bar: background, hint line and information window.
 void draw_main_screen();

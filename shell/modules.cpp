@@ -7,6 +7,8 @@
 
 #include "book/book.h"
 #include "book/file_commands.h"
+#include "helpviewer/help_display.h"
+#include "helpviewer/help_file.h"
 #include "platform/child.h"
 #include "platform/cp437.h"
 #include "platform/run_error.h"
@@ -33,9 +35,14 @@ void run_help_module() {
       cp437(" Befehl oder Dateiname nicht gefunden ")};
   // The viewer is the sibling in the program directory, started without a shell, so that no
   // PATH entry and no character of the directory's name can change what runs.
-  if (child_run(program_directory() + "/nachsehen", {}) < 0) {
+  const int status = child_run(program_directory() + "/nachsehen", {});
+  if (status < 0) {
     // What the command interpreter said about a missing program.
     message_box_bottom(cp437(" Achtung ! "), not_found, 1);
+  } else if (status == help_fault_status) {
+    // The viewer ended at once, its screen never shown: say what it found wrong with its file.
+    const std::string text = help_fault_text(help_file_fault(program_directory() + "/ter.hlp"));
+    message_box_bottom(cp437(" Achtung ! "), {cp437(" Die Hilfedatei ter.hlp " + text + " ! ")}, 1);
   }
   // The viewer may have reset the mouse.
   set_mouse_enabled(mouse_setting);

@@ -109,6 +109,10 @@ TEST(HelpCompilerTest, EveryBrokenRuleNamesItsLine) {
       {"text before any topic", "Vorwort\n" + head, "s.txt:1: text before the first \"@topic\""},
       {"a topic without a name", "@topic\n", "s.txt:1: \"@topic\" needs a name"},
       {"an unknown command", head + "@titel Uhr\n", "s.txt:3: unknown line \"@titel Uhr\""},
+      {"an odd number of highlight switches", head + "~wichtig~ und ~auch\n",
+       "s.txt:3: an odd number of \"~\" leaves the highlight on"},
+      {"a tilde meant as the character", head + "Tasten @, | und ~ nicht\n",
+       "s.txt:3: an odd number of \"~\""},
       {"a character without a CP437 code", head + "Preis in \xE2\x82\xAC\n",
        "s.txt:3: the character U+20AC has no code in code page 437"},
       {"too many bytes for the line buffer",
@@ -138,7 +142,8 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
-TEST(HelpCompilerTest, TheDeliveredTextsCompileAndEveryTopicIsReached) {
+// The delivered help texts compiled as the build compiles them.
+void compile_delivered(Opened& delivered) {
   std::vector<std::filesystem::path> paths;
   for (const auto& entry :
        std::filesystem::directory_iterator(std::string(VUREDE_SOURCE_DIR) + "/helpviewer/texts")) {
@@ -152,9 +157,13 @@ TEST(HelpCompilerTest, TheDeliveredTextsCompileAndEveryTopicIsReached) {
   std::vector<std::string> errors;
   ASSERT_TRUE(help_compile(sources, help_default_width, bytes, errors))
       << (errors.empty() ? "" : errors[0]);
-  Opened delivered;
   open_bytes(delivered, bytes);
   ASSERT_TRUE(help_open(delivered.file));
+}
+
+TEST(HelpCompilerTest, TheDeliveredTextsCompileAndEveryTopicIsReached) {
+  Opened delivered;
+  ASSERT_NO_FATAL_FAILURE(compile_delivered(delivered));
   EXPECT_EQ(help_find_topic(delivered.file, "index", false), 0);
   // Every topic can be reached from the index by links.
   std::set<int> reached{0};
@@ -180,6 +189,89 @@ TEST(HelpCompilerTest, TheDeliveredTextsCompileAndEveryTopicIsReached) {
     HelpEntry entry;
     ASSERT_TRUE(help_entry(delivered.file, number, entry));
     EXPECT_TRUE(reached.count(number)) << "no link leads to " << utf8_from_cp437(entry.name);
+  }
+}
+
+// Where each blank cell of a line comes from: the text itself, or the blank that a highlight
+// switch or a side of a link shows.
+enum class Blank { none, text, edge };
+
+std::vector<Blank> blank_origins(const std::string& data) {
+  std::vector<Blank> cells;
+  int position = 0;
+  for (size_t i = 0; i < data.size();) {
+    const auto byte = static_cast<unsigned char>(data[i]);
+    if (byte == help_link_mark) {
+      const int k = static_cast<unsigned char>(data[i + 1]);
+      cells.push_back(Blank::edge);
+      cells.insert(cells.end(), static_cast<size_t>(k), Blank::none);
+      cells.push_back(Blank::edge);
+      position += k + 4;
+      i += 4 + static_cast<size_t>(k);
+    } else if (byte == help_tab) {
+      const int fill = (position / 8 + 1) * 8 - position;
+      cells.insert(cells.end(), static_cast<size_t>(fill), Blank::text);
+      position += fill;
+      ++i;
+    } else {
+      cells.push_back(byte == help_highlight_switch ? Blank::edge
+                      : byte == ' '                 ? Blank::text
+                                                    : Blank::none);
+      ++position;
+      ++i;
+    }
+  }
+  return cells;
+}
+
+// The blank a switch or a link shows is the one the sentence needs: a run of blanks that holds
+// such a blank is one cell wide, unless the text itself wrote two or more blanks there (a table's
+// columns, an indented line).
+TEST(HelpCompilerTest, NoDoubleBlankBesideAHighlightOrALinkInTheDeliveredTexts) {
+  Opened delivered;
+  ASSERT_NO_FATAL_FAILURE(compile_delivered(delivered));
+  // The check itself, on lines that break the rule and lines that keep it.
+  const struct {
+    std::string data;
+    bool doubled;
+  } samples[] = {
+      {"der ~Hilfe~ der", true},
+      {"der~Hilfe~der", false},
+      {"zum " + help_link_bytes("Inhalt", 0) + ".", true},
+      {"zum" + help_link_bytes("Inhalt", 0) + ".", false},
+      {"~wichtig~" + help_link_bytes("x", 0), true},
+      {"  " + help_link_bytes("File", 0) + "   Dateien", false},
+  };
+  auto doubled = [](const std::string& data) {
+    const std::vector<Blank> cells = blank_origins(data);
+    for (size_t i = 0; i < cells.size();) {
+      if (cells[i] == Blank::none) {
+        ++i;
+        continue;
+      }
+      int text = 0, edge = 0;
+      for (; i < cells.size() && cells[i] != Blank::none; ++i)
+        (cells[i] == Blank::edge ? edge : text)++;
+      if (edge > 0 && edge + text >= 2 && text < 2) return true;
+    }
+    return false;
+  };
+  for (const auto& sample : samples) {
+    EXPECT_EQ(doubled(sample.data), sample.doubled) << utf8_from_cp437(sample.data);
+  }
+  for (int number = 0; number <= delivered.file.highest_topic; ++number) {
+    HelpTopic topic;
+    ASSERT_TRUE(help_load_topic(delivered.file, number, topic));
+    for (int line = 0; line < topic.line_count; ++line) {
+      std::string data;
+      ASSERT_TRUE(help_read_line(delivered.file, topic, line, data));
+      HelpLine rendered;
+      help_render_line(data, delivered.file.page_width, delivered.file.highest_topic, rendered);
+      std::string shown;
+      for (const auto& cell : rendered.cells) shown += static_cast<char>(cell.character);
+      EXPECT_FALSE(doubled(data)) << utf8_from_cp437(topic.title) << ", line " << line + 1 << ": \""
+                                  << utf8_from_cp437(shown) << "\"";
+    }
   }
 }
 

@@ -348,28 +348,39 @@ TEST_F(HelpDisplayTest, DamageShowsThePageUpToIt) {
   EXPECT_EQ(text(3, 16, 75), std::string(75, ' ')) << "nothing after the full table";
 }
 
-TEST_F(HelpDisplayTest, FilesItRefusesDrawNothing) {
+TEST_F(HelpDisplayTest, FilesItRefusesDrawNothingAndSayWhy) {
   const std::string good = help_write_file(40, sample_topics());
-  std::vector<std::string> refused;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    HelpFault fault;
+  };
+  std::vector<Case> refused;
   std::string bad = good;
   bad[44] = '\r';
-  refused.push_back(bad);
+  refused.push_back({"a wrong signature", bad, help_fault_damaged});
   bad = good;
-  bad[47] = 76;  // wider than the screen holds
-  refused.push_back(bad);
-  bad[47] = 35;  // too narrow for the buttons
-  refused.push_back(bad);
-  refused.push_back(good.substr(0, 30));
-  refused.push_back("");
-  for (const auto& bytes : refused) {
-    write(bytes);
+  bad[47] = 76;
+  refused.push_back({"wider than the screen holds", bad, help_fault_width});
+  bad[47] = 35;
+  refused.push_back({"too narrow for the buttons", bad, help_fault_width});
+  refused.push_back({"a short header", good.substr(0, 30), help_fault_damaged});
+  refused.push_back({"an empty file", "", help_fault_damaged});
+  for (const auto& c : refused) {
+    write(c.bytes);
     screen_clear();
-    EXPECT_TRUE(run({}));
-    EXPECT_EQ(screen_cell(18, 5).character, ' ');
-    EXPECT_EQ(wt_window_count(), 0);
+    input_script_keys({});
+    EXPECT_EQ(show_help(path, "index", true), c.fault) << c.what;
+    EXPECT_EQ(help_file_fault(path), c.fault) << c.what;
+    EXPECT_EQ(screen_cell(18, 5).character, ' ') << c.what;
+    EXPECT_EQ(wt_window_count(), 0) << c.what;
   }
   std::remove(path.c_str());
-  EXPECT_TRUE(run({}));
+  EXPECT_EQ(show_help(path, "index", true), help_fault_missing);
+  EXPECT_EQ(help_file_fault(path), help_fault_missing);
+  EXPECT_EQ(help_file_fault("/"), help_fault_unreadable) << "a directory";
+  write(good);
+  EXPECT_EQ(help_file_fault(path), help_fault_none);
 }
 
 }  // namespace

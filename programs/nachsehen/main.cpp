@@ -1,5 +1,7 @@
 // nachsehen, the help viewer of the Zeitplanordnerei: the start-up screen around the help
-// display, the colours from "term.prt" in the current directory. No state of its own.
+// display, the colours from "term.prt" in the current directory. State: the help file's path
+// and why it could not be shown.
+#include <cstdio>
 #include <string>
 
 #include "helpviewer/help_display.h"
@@ -31,10 +33,14 @@ void load_viewer_colours() {
   }
 }
 
+// The help file and why it could not be shown, for the line on the standard error.
+std::string help_path;
+HelpFault fault = help_fault_none;
+
 }  // namespace
 
 int main() {
-  return run_on_terminal("nachsehen", [] {
+  const int status = run_on_terminal("nachsehen", [] {
     load_viewer_colours();
     select_help_outfit(help_outfit_default);
     if (wt_display_adapter() == 1) {
@@ -47,8 +53,15 @@ int main() {
     wt_full_line(1, cp437(maker_line), colors[role_status_line], colors[role_status_line]);
     wt_full_line(2, cp437(title_line), colors[role_status_line], colors[role_status_line]);
     set_help_window(5, 18);
-    show_help(program_directory() + "/ter.hlp", "index", true);
+    help_path = program_directory() + "/ter.hlp";
+    fault = show_help(help_path, "index", true);
     wt_mouse_off();
     wt_clear_screen();
   });
+  // Written once the terminal is given back, and told by the exit status, so that the program
+  // that started the viewer can say what went wrong instead of nothing.
+  if (status != 0 || fault == help_fault_none) return status;
+  std::fprintf(stderr, "nachsehen: Die Hilfedatei %s %s\n", help_path.c_str(),
+               help_fault_text(fault));
+  return help_fault_status;
 }

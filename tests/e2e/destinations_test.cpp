@@ -144,6 +144,8 @@ TEST_F(Destinations, HelpFilePipe) {
   keys({"F1"});
   ASSERT_TRUE(wait_shows(" { Hilfsfunktion laden } ")) << dump();
   keys({"Return"});  // " Modul laden - Daten sind gesichert ! "
+  ASSERT_TRUE(wait_shows(" Die Hilfedatei ter.hlp ist nicht lesbar ! ")) << dump();
+  keys({"Return"});
   ASSERT_TRUE(wait_main_menu()) << dump();
   expect_rescue_at_sigterm();
 }

@@ -77,8 +77,8 @@ TEST_F(Nachsehen, StartScreenAndIndexInTheColoursOfTheSettings) {
   EXPECT_EQ(attribute(3, 5), 0x31);
   EXPECT_EQ(attribute(6, 6), 0x3F);
   EXPECT_EQ(attribute(text_left, 8), 0x30);
-  EXPECT_EQ(text_at(text_left + 19, 8, 5), "Hilfe");
-  EXPECT_EQ(attribute(text_left + 19, 8), 0x34);
+  EXPECT_EQ(text_at(text_left + 17, 8, 7), " Hilfe ") << "the switches are the word's blanks";
+  EXPECT_EQ(attribute(text_left + 18, 8), 0x34);
   EXPECT_EQ(text_at(text_left + 3, 13, 7), "Vuredee");
   EXPECT_EQ(attribute(text_left + 3, 13), 0x17) << "the first link is selected";
   EXPECT_EQ(attribute(text_left + 3, 14), 0x31);
@@ -131,21 +131,21 @@ TEST_F(Nachsehen, SearchByTheBeginningOfAName) {
   // Space: the exact name, "ü" found as the stored "Ü".
   type(" ");
   ASSERT_TRUE(wait_shows("  Suche: ")) << dump();
-  type(cp437("menü-ende"));
+  type(cp437("menü ende"));
   keys({"Return"});
   ASSERT_TRUE(wait_title("Menü Ende")) << dump();
 }
 
 TEST_F(Nachsehen, ScrollALongTopicWithKeysAndTheBar) {
   open();
-  // The index has 26 lines: M = 15.
+  // The index has 28 lines: M = 17.
   keys({"PgDn"});
   EXPECT_EQ(text_at(text_left, 8, 11), " Bedienung ");
-  EXPECT_EQ(thumb_row(), 17) << dump();  // 11 * 100 / 15 = 73
+  EXPECT_EQ(thumb_row(), 16) << dump();  // 11 * 100 / 17 = 64
   keys({"PgDn"});
   EXPECT_EQ(thumb_row(), 20);
   type("-");
-  EXPECT_EQ(thumb_row(), 19);  // 14 * 100 / 15 = 93
+  EXPECT_EQ(thumb_row(), 19);  // 16 * 100 / 17 = 94
   click(bar_column, 9);
   EXPECT_EQ(thumb_row(), 9);
   EXPECT_EQ(text_at(text_left, 8, 10), "Willkommen");
@@ -202,19 +202,53 @@ TEST_F(Nachsehen, MonochromeOutfitWithoutColour) {
   EXPECT_NE(selected.reverse, link.reverse) << "the selected link stands out:\n" << dump();
 }
 
-TEST_F(Nachsehen, MissingHelpFileEndsAtOnce) {
+// A help file that cannot be shown: the viewer ends at once, gives the terminal back, names the
+// file and the fault on the standard error and says so by its exit status; vurede, which starts
+// it, shows what it found instead of nothing.
+TEST_F(Nachsehen, AHelpFileThatCannotBeShownIsReported) {
   const fs::path prog = directory / "prog";
   fs::create_directory(prog);
-  fs::copy_file(pty_built_program("programs/nachsehen"), prog / "nachsehen");
-  PtyOptions options;
-  options.program = (prog / "nachsehen").string();
-  options.directory = directory.string();
-  screen.reset(pty_start(options));
-  ASSERT_TRUE(screen);
-  int status = 0;
-  ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
+  for (const char* file : {"vurede", "nachsehen"}) {
+    fs::copy_file(pty_built_program(std::string("programs/") + file), prog / file);
+  }
+  struct Case {
+    const char* what;
+    const char* bytes;  // nullptr: no file
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, "fehlt"},
+      {"damaged", "Hilfetexte fuer den Hilfebetrachter Ver 1.0\r\n",
+       "ist beschädigt oder keine Hilfedatei"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(prog / "ter.hlp");
+    if (c.bytes != nullptr) vurede_e2e::write_file(prog / "ter.hlp", c.bytes);
+    PtyOptions options;
+    options.program = (prog / "nachsehen").string();
+    options.directory = directory.string();
+    options.columns = 132;  // the line holds the whole path
+    screen.reset(pty_start(options));
+    ASSERT_TRUE(screen);
+    int status = 0;
+    ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << c.what << ": " << status;
+    EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen)) << c.what;
+    EXPECT_TRUE(
+        wait_shows("nachsehen: Die Hilfedatei " + (prog / "ter.hlp").string() + " " + c.fault))
+        << c.what << "\n"
+        << dump();
+
+    start_copy(prog / "vurede");
+    remember_main_screen();
+    keys({"F1"});
+    EXPECT_TRUE(wait_shows(std::string(" Die Hilfedatei ter.hlp ") + c.fault + " ! "))
+        << c.what << "\n"
+        << dump();
+    keys({"Return"});
+    EXPECT_TRUE(wait_main_menu()) << c.what << "\n" << dump();
+    screen.reset();
+  }
 }
 
 TEST_F(Nachsehen, VuredeStartsTheViewerFromItsProgramDirectory) {

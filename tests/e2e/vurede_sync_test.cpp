@@ -108,6 +108,37 @@ int connect_to(int port) {
   return fd;
 }
 
+// The body of an MKCOL that makes a calendar collection (RFC 5689).
+const char* const mkcol_calendar =
+    "<?xml version=\"1.0\"?><D:mkcol xmlns:D=\"DAV:\" "
+    "xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:set><D:prop><D:resourcetype>"
+    "<D:collection/><C:calendar/></D:resourcetype></D:prop></D:set></D:mkcol>";
+
+// A request of the second client (curl as user anna); the HTTP status. `scratch` holds the body
+// for the length of the request; `insecure` takes any certificate.
+int http_request(const std::string& url, const std::string& method, const std::string& body,
+                 const std::vector<std::string>& headers, const fs::path& scratch,
+                 bool insecure = false) {
+  static std::atomic<int> bodies{0};
+  const fs::path body_file = scratch / (".body" + std::to_string(++bodies));
+  write_file(body_file, body);
+  std::vector<std::string> argv = {"curl", "-s",          "-o", "/dev/null", "-w", "%{http_code}",
+                                   "-u",   "anna:geheim", "-X", method,      "-g"};
+  if (insecure) argv.push_back("-k");
+  for (const std::string& header : headers) {
+    argv.push_back("-H");
+    argv.push_back(header);
+  }
+  if (!body.empty()) {
+    argv.push_back("--data-binary");
+    argv.push_back("@" + body_file.string());
+  }
+  argv.push_back(url);
+  const Outcome outcome = run(argv, {}, scratch);
+  fs::remove(body_file);
+  return std::atoi(outcome.out.c_str());
+}
+
 // The server: Radicale in a process group of its own, which dies with the test process too.
 struct Radicale {
   pid_t group = -1;
@@ -390,33 +421,11 @@ class SyncTest : public ::testing::Test {
   // A request of the second client, straight to the server; the HTTP status.
   int client(const std::string& method, const std::string& path, const std::string& body = "",
              const std::vector<std::string>& headers = {}) {
-    static std::atomic<int> bodies{0};
-    const fs::path body_file = directory / (".body" + std::to_string(++bodies));
-    write_file(body_file, body);
-    std::vector<std::string> argv = {"curl",         "-s", "-o",          "/dev/null", "-w",
-                                     "%{http_code}", "-u", "anna:geheim", "-X",        method};
-    for (const std::string& header : headers) {
-      argv.push_back("-H");
-      argv.push_back(header);
-    }
-    if (!body.empty()) {
-      argv.push_back("--data-binary");
-      argv.push_back("@" + body_file.string());
-    }
-    argv.push_back("-g");
-    argv.push_back(server_url(path));
-    const Outcome outcome = run(argv, {}, directory);
-    fs::remove(body_file);
-    return std::atoi(outcome.out.c_str());
+    return http_request(server_url(path), method, body, headers, directory);
   }
 
   void make_calendar(const std::string& path) {
-    ASSERT_EQ(client("MKCOL", path,
-                     "<?xml version=\"1.0\"?><D:mkcol xmlns:D=\"DAV:\" "
-                     "xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:set><D:prop><D:resourcetype>"
-                     "<D:collection/><C:calendar/></D:resourcetype></D:prop></D:set></D:mkcol>",
-                     {"Content-Type: application/xml"}),
-              201);
+    ASSERT_EQ(client("MKCOL", path, mkcol_calendar, {"Content-Type: application/xml"}), 201);
   }
 
   void put_event(const std::string& name, const std::string& text) {
@@ -738,15 +747,9 @@ TEST(SyncTls, TheServersCertificateIsCheckedAndCaDateiTrustsItsOwn) {
   const std::string url = "https://127.0.0.1:" + std::to_string(radicale.port) + "/anna/kalender/";
   const std::vector<std::string> env = {"VUREDE_PASSWORT=geheim", "LANG=C.UTF-8",
                                         "HOME=" + directory.string()};
-  const Outcome made =
-      run({"curl", "-s", "-k", "-o", "/dev/null", "-w", "%{http_code}", "-u", "anna:geheim", "-X",
-           "MKCOL", "-H", "Content-Type: application/xml", "--data",
-           "<?xml version=\"1.0\"?><D:mkcol xmlns:D=\"DAV:\" "
-           "xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:set><D:prop><D:resourcetype>"
-           "<D:collection/><C:calendar/></D:resourcetype></D:prop></D:set></D:mkcol>",
-           url},
-          {}, directory);
-  EXPECT_EQ(made.out, "201");
+  EXPECT_EQ(http_request(url, "MKCOL", mkcol_calendar, {"Content-Type: application/xml"}, directory,
+                         true),
+            201);
   write_file(directory / "termine.dat", book_bytes({"24.12|Heiligabend"}));
   const std::string ics = pty_built_program("programs/vurede-ics");
   Outcome outcome = run({ics, "sync", "termine.dat", url, "--benutzer", "anna"}, env, directory);
@@ -762,6 +765,39 @@ TEST(SyncTls, TheServersCertificateIsCheckedAndCaDateiTrustsItsOwn) {
   radicale.stop();
   std::error_code ignored;
   fs::remove_all(directory, ignored);
+}
+
+// The two programs on one file: a vurede that loaded the book before a sync changed it asks
+// before it saves over the synced file.
+class SyncBesideVurede : public vurede_e2e::VuredeTest {};
+
+TEST_F(SyncBesideVurede, ARunningVuredeAsksBeforeItSavesOverTheSyncedBook) {
+  Radicale radicale;
+  radicale.start(directory);
+  const std::string url = "http://127.0.0.1:" + std::to_string(radicale.port) + "/anna/kalender/";
+  ASSERT_EQ(
+      http_request(url, "MKCOL", mkcol_calendar, {"Content-Type: application/xml"}, directory),
+      201);
+  ASSERT_EQ(
+      http_request(url + "anna.ics", "PUT", ics_event("anna-1", "19801205", "Anna Geburtstag"),
+                   {"Content-Type: text/calendar"}, directory),
+      201);
+  write_file(directory / "termine.dat", book_bytes({"24.12|Heiligabend"}));
+  start();
+  load_data("C:\\TERMINE.DAT", 1);
+  const Outcome outcome = run(
+      {pty_built_program("programs/vurede-ics"), "sync", "termine.dat", url, "--benutzer", "anna"},
+      {"VUREDE_PASSWORT=geheim", "HOME=" + directory.string()}, directory);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string synced = book_bytes({"24.12|Heiligabend", "05.12|Anna Geburtstag"});
+  ASSERT_EQ(read_file(directory / "termine.dat"), synced);
+  keys({"F4"});
+  ASSERT_TRUE(wait_shows(" Daten speichern : ")) << dump();
+  keys({"Return"});
+  ASSERT_TRUE(wait_shows(" { Datei inzwischen verändert ! } ")) << dump();
+  keys({"Return"});  // " Nein " comes first
+  ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
+  EXPECT_EQ(read_file(directory / "termine.dat"), synced) << "the sync's book is kept";
 }
 
 // A book of `count` records, each its own item.

@@ -28,6 +28,9 @@ int main() {
   fill_background(1, 25, 0x17);
   draw_window(10, 5, 60, 8, cp437(" Prüfung "), 0x1E, 0x1F, 4, 1);
   put_text(12, 7, cp437("q Ende, a Abbruch, s Kindprogramm"), 0x1F);
+  // Two colour pairs that some terminals' own palettes draw nearly alike.
+  put_text(12, 11, cp437(" Weiß auf Grau "), 0x7F);
+  put_text(30, 11, cp437(" Weiß auf Türkis "), 0x3F);
   std::fprintf(stderr, "stderr while the screen is taken\n");
   for (;;) {
     InputEvent event;
