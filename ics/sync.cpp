@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -69,11 +70,12 @@ int edit_score(const AppointmentRecord& before, const AppointmentRecord& now) {
   for (int k = 0; k < 4; ++k) {
     if (!a[k]->empty() && *a[k] == *b[k]) ++equal_lines;
   }
-  const size_t longer = std::max(before.entry1.size(), now.entry1.size());
-  const bool near_first_line =
-      longer > 0 && edit_distance(before.entry1, now.entry1) * 3 <= std::max<size_t>(longer, 3);
   if (same_date && equal_lines > 0) return 10 + equal_lines;
-  if (same_date && near_first_line) return 5;
+  const size_t longer = std::max(before.entry1.size(), now.entry1.size());
+  if (same_date && longer > 0 &&
+      edit_distance(before.entry1, now.entry1) * 3 <= std::max<size_t>(longer, 3)) {
+    return 5;
+  }
   if (!same_date && before.entry1 == now.entry1 && before.entry2 == now.entry2 &&
       before.entry3 == now.entry3 && before.entry4 == now.entry4 && !now.entry1.empty()) {
     return 3;
@@ -116,6 +118,8 @@ SyncPlan sync_plan(const std::vector<AppointmentRecord>& records, const SyncStat
   std::unordered_map<std::string, int> listed;  // href -> index in server
   for (size_t i = 0; i < server.size(); ++i) listed[server[i].href] = static_cast<int>(i);
   std::vector<bool> server_used(server.size(), false);
+  std::set<std::string> state_hrefs;
+  for (const SyncPair& pair : state.pairs) state_hrefs.insert(pair.href);
   std::vector<Outcome> outcomes;
 
   // The server's side of each pair of the last sync.
@@ -131,10 +135,7 @@ SyncPlan sync_plan(const std::vector<AppointmentRecord>& records, const SyncStat
       // Renamed by the server (or moved by another client): the same UID under a new href.
       for (size_t i = 0; i < server.size(); ++i) {
         if (!server_used[i] && server[i].fetched && server[i].uid == pair.uid &&
-            !state.pairs.empty()) {
-          bool known = false;
-          for (const SyncPair& other : state.pairs) known = known || other.href == server[i].href;
-          if (known) continue;
+            state_hrefs.count(server[i].href) == 0) {
           found = listed.find(server[i].href);
           break;
         }
@@ -219,7 +220,6 @@ SyncPlan sync_plan(const std::vector<AppointmentRecord>& records, const SyncStat
     int best = -1, best_score = 0;
     for (int i = 0; i < n; ++i) {
       if (!record_free[static_cast<size_t>(i)]) continue;
-      // A record that is itself what the server now holds, or a new event of it, is not an edit.
       const int score =
           edit_score(state.pairs[static_cast<size_t>(p)].texts, records[static_cast<size_t>(i)]);
       if (score > best_score) {

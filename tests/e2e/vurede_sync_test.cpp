@@ -767,6 +767,36 @@ TEST(SyncTls, TheServersCertificateIsCheckedAndCaDateiTrustsItsOwn) {
   fs::remove_all(directory, ignored);
 }
 
+TEST_F(SyncTest, CredentialsFromNetrcOrAFileAndNeverFromTheCommandLine) {
+  make_calendar(collection);
+  write_file(data_file(), book_bytes({"24.12|Heiligabend"}));
+  const std::string ics = pty_built_program("programs/vurede-ics");
+  const std::vector<std::string> no_password = {"HOME=" + (directory / "home").string(),
+                                                "LANG=C.UTF-8"};
+  // A password on the command line is refused before anything is read or sent.
+  Outcome outcome =
+      run({ics, "sync", "termine.dat", url(), "--passwort", "geheim"}, no_password, directory);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find("nie auf der Befehlszeile"), std::string::npos) << outcome.err;
+  EXPECT_EQ(proxy.count(), 0);
+  // --benutzer without a password file or the variable: refused.
+  outcome = run({ics, "sync", "termine.dat", url(), "--benutzer", "anna"}, no_password, directory);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find("VUREDE_PASSWORT"), std::string::npos) << outcome.err;
+  // The first line of --passwort-datei.
+  write_file(directory / "passwort", "geheim\nnoch etwas\n");
+  outcome =
+      run({ics, "sync", "termine.dat", url(), "--benutzer", "anna", "--passwort-datei", "passwort"},
+          no_password, directory);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  // ~/.netrc, the standard place, without --benutzer.
+  write_file(directory / "home" / ".netrc", "machine 127.0.0.1 login anna password geheim\n");
+  write_file(data_file(), book_bytes({"24.12|Heiligabend", "01.01|Neujahr"}));
+  outcome = run({ics, "sync", "termine.dat"}, no_password, directory);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(joined(server_events()), joined({"0101 Neujahr", "1224 Heiligabend"}));
+}
+
 // The two programs on one file: a vurede that loaded the book before a sync changed it asks
 // before it saves over the synced file.
 class SyncBesideVurede : public vurede_e2e::VuredeTest {};

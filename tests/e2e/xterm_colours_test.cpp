@@ -176,8 +176,10 @@ struct VirtualDisplay {
 bool start_display(VirtualDisplay& display) {
   int names[2];
   if (pipe(names) != 0) return false;
+  // -noreset: the server would start over when its last client (one xterm) leaves, and refuse
+  // the next one meanwhile.
   display.server = spawn({"Xvfb", "-displayfd", std::to_string(names[1]), "-nolisten", "tcp",
-                          "-screen", "0", "640x400x24"},
+                          "-noreset", "-screen", "0", "640x400x24"},
                          {}, -1, names[1]);
   close(names[1]);
   std::string number;
@@ -272,6 +274,7 @@ class RealXterm : public ::testing::Test {
   // it to after.txt, and the file "done" marks the end.
   void start_xterm(const std::string& command, const std::vector<std::string>& env) {
     const std::string answers = pty_built_program("tests/palette_answers");
+    for (const char* file : {"before.txt", "after.txt", "done"}) fs::remove(directory / file);
     std::ofstream(directory / "run.sh") << "cd '" << directory.string() << "'\n"
                                         << "'" << answers << "' before.txt\n"
                                         << command << "\n"
@@ -354,7 +357,6 @@ class RealXterm : public ::testing::Test {
 TEST_F(RealXterm, HardwareWindowLabelsKeepTheirContrastAndThePaletteComesBack) {
   for (const char* setting : {"VUREDE_PALETTE=", "VUREDE_COLOUR=16"}) {
     SCOPED_TRACE(setting);
-    fs::remove(directory / "done");
     start_xterm("./info", {setting});
     const Image image = wait_for_colours(25, 5, 54, 17, 0xAAAAAA, 0xFFFFFF);
     expect_readable(image, 25, 5, 54, 17, "labels of the hardware window");
@@ -372,6 +374,9 @@ TEST_F(RealXterm, HardwareWindowLabelsKeepTheirContrastAndThePaletteComesBack) {
 // settings).
 TEST_F(RealXterm, MonitorListKeepsItsContrastAndThePaletteComesBack) {
   start_xterm("./vurede /a", {});
+  // Keys typed before the program has taken the terminal would be flushed with its raw mode:
+  // the first waits for the title's top line, white on blue.
+  wait_for_colours(1, 1, 80, 1, 0x0000AA, 0xFFFFFF);
   keys({"x"}, 1500);  // the title screen
   keys({"Tab", "=C:\\many.dat", "Return"}, 1000);
   keys({"V", "m", "Return", "Return", "Return", "Return"});
