@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@
 
 #include "platform/dos_names.h"
 #include "platform/dosfs.h"
+#include "platform/printer_pages.h"
+#include "platform/printer_pdf.h"
 #include "platform/printer_text.h"
 #include "platform/run_error.h"
 #include "platform/term_io.h"
@@ -55,6 +58,10 @@ struct Channel {
   int printer = 0;    // 1 to 3 while a printer port is open
   bool text = false;  // a "text" destination: bytes pass through the text filter
   PrinterTextState text_state;
+  // A "pdf" destination ("pdf:FILE" or "pdf|command", its form after "pdf"): the printout's
+  // bytes are kept until its end and go out as one PDF.
+  std::string pdf_destination;
+  std::string pdf_bytes;
 };
 
 Channel channel;
@@ -185,6 +192,10 @@ void flush_output() {
 void put(const std::string& bytes) {
   if (channel.mode == Mode::closed) raise_run_error(error_bad_file_number);
   if (channel.mode == Mode::input) raise_run_error(error_bad_file_mode);
+  if (!channel.pdf_destination.empty()) {
+    channel.pdf_bytes += bytes;
+    return;
+  }
   channel.buffer += channel.text ? printer_text_filter(channel.text_state, bytes) : bytes;
   // Printer destinations get every write at once, so a printer or command that fails shows at
   // the write that failed; files are written in blocks.
@@ -324,8 +335,8 @@ int printer_number(const std::string& port) {
 // Opened without blocking: a named pipe that nobody reads is a printer that is not switched on
 // (ENXIO), and must not hold the program in its open for ever; writes then wait with the signals
 // served (write_all).
-void open_printer_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+void open_printer_file(const std::string& path, int how = O_APPEND) {
+  const int fd = open(path.c_str(), O_WRONLY | how | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) raise_run_error(error_device_io);
   channel.mode = Mode::append;
   channel.fd = fd;
@@ -373,6 +384,43 @@ void open_printer_command(const std::string& command) {
   channel.child = pid;
 }
 
+// The end of a printout to a "pdf" destination: its pages drawn, and the PDF written to the
+// file (in place of what it held) or given to the command, which is started only now, so that
+// a printout without a page (the printer reset at the end of the program) sends nothing. What
+// the font lacks and what the printer would not have understood is said on standard error.
+void finish_pdf() {
+  const std::string destination = std::exchange(channel.pdf_destination, {});
+  const std::string bytes = std::exchange(channel.pdf_bytes, {});
+  const int printer = channel.printer;
+  close_quietly();
+  const PrintedDocument document = printer_pages(bytes, printer_paper());
+  if (document.pages.empty()) return;
+  const PrinterPdf pdf = printer_pdf(document);
+  if (!pdf.ok) {
+    std::fprintf(stderr, "vurede: PDF: %s\n", pdf.error.c_str());
+    raise_run_error(error_device_io);
+  }
+  const std::string warning = printer_pdf_warning(pdf);
+  if (!warning.empty()) std::fprintf(stderr, "vurede: PDF: %s\n", warning.c_str());
+  if (document.skipped_sequences > 0) {
+    std::fprintf(stderr, "vurede: PDF: %d unbekannte Steuerfolge(n) übergangen\n",
+                 document.skipped_sequences);
+  }
+  if (destination[0] == '|') {
+    open_printer_command(destination.substr(1));
+    channel.printer = printer;
+    write_all(pdf.pdf.data(), pdf.pdf.size());
+    finish_command();
+    return;
+  }
+  open_printer_file(dosfs_from_start_directory(destination.substr(1)), O_TRUNC);
+  channel.printer = printer;
+  write_all(pdf.pdf.data(), pdf.pdf.size());
+  const int error = fsync(channel.fd) != 0 ? errno : 0;
+  close_quietly();
+  if (error != 0 && error != EINVAL && error != EROFS && error != ENOTSUP) raise_errno(error);
+}
+
 }  // namespace
 
 void file_open_printer(const std::string& port) {
@@ -385,6 +433,17 @@ void file_open_printer(const std::string& port) {
   // "text:FILE" and "text|command" get the printout as UTF-8 text (platform/printer_text.h).
   const bool text = destination.rfind("text:", 0) == 0 || destination.rfind("text|", 0) == 0;
   if (text) destination.erase(0, destination[4] == ':' ? 5 : 4);
+  // "pdf:FILE" and "pdf|command" get it as PDF at its end (platform/printer_pdf.h).
+  if (!text && (destination.rfind("pdf:", 0) == 0 || destination.rfind("pdf|", 0) == 0)) {
+    // Nothing to print to cannot be opened, as an empty command cannot start.
+    if (destination.find_first_not_of(" \t", 4) == std::string::npos) {
+      raise_run_error(error_device_io);
+    }
+    channel.mode = Mode::append;
+    channel.pdf_destination = destination.substr(3);
+    channel.printer = number;
+    return;
+  }
   if (destination.empty() || destination[0] != '|') {
     // A relative destination (the default lpt1.prn too) means the directory the program was
     // started in, not the one the DOS drives have moved it to since.
@@ -401,6 +460,10 @@ bool file_printer_open(const std::string& port) {
 }
 
 void file_finish_printer() {
+  if (!channel.pdf_destination.empty()) {
+    finish_pdf();
+    return;
+  }
   if (channel.mode == Mode::append) {
     flush_output();
     // Terminals, pipes and printer devices cannot be forced to a disk, and need not be.

@@ -55,7 +55,9 @@ void file_write_bytes(const std::string& bytes);
 // directory too). Another name is error 68, a destination that cannot be opened (a named pipe
 // nobody reads, an empty command) 57, a command that ends while bytes are still written 25. Bytes
 // go out unchanged, but for "text:FILE" and "text|command", which receive the printout as UTF-8
-// text.
+// text, and "pdf:FILE" and "pdf|command", which receive it at its end (file_finish_printer) as
+// the PDF of the pages the printer would have printed: the file holds that printout's PDF only,
+// the command is started then.
 void file_open_printer(const std::string& port);
 // Whether file number 1 is open on printer `port`; a name that is none is error 68 while a
 // printer is open.

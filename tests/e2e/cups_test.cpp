@@ -1,7 +1,8 @@
 // A printer list through a real CUPS: the test starts its own cupsd (Debian's cups package) on a
 // private socket and spool directory, with two queues whose device appends each job to a file,
 // and prints the marked list of tests/e2e/fixtures/lists from vurede through "|lp -o raw" (the
-// bytes arrive unchanged) and through "text|lp" (the text form arrives). The daemon is stopped
+// bytes arrive unchanged), through "text|lp" (the text form arrives) and through "pdf|lp" (a PDF
+// job arrives, which CUPS would print on any printer). The daemon is stopped
 // on every way out, and dies with the test process; where cups cannot run the test is skipped
 // with the reason.
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ class CupsPrinting : public vurede_e2e::VuredeTest {
     write_configuration();
     start_daemon();
     if (daemon < 0) return;  // skipped inside
-    for (const char* queue : {"raw", "text"}) {
+    for (const char* queue : {"raw", "text", "pdf"}) {
       ASSERT_EQ(run({"lpadmin", "-p", std::string("vurede_") + queue, "-E", "-v",
                      "capture:" + (cups / (std::string(queue) + ".out")).string()},
                     socket),
@@ -123,6 +124,7 @@ class CupsPrinting : public vurede_e2e::VuredeTest {
         "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Capture\"'; "
         "exit 0; fi\n"
         "out=\"${DEVICE_URI#capture:}\"\n"
+        "echo \"$CONTENT_TYPE\" >\"$out.type\"\n"
         "if [ $# -ge 6 ]; then cat \"$6\" >>\"$out\"; else cat >>\"$out\"; fi\n");
     // Owner only: cupsd runs such a backend as the user it runs as itself.
     fs::permissions(backend, fs::perms::owner_all);
@@ -220,6 +222,22 @@ TEST_F(CupsPrinting, RawQueueGetsTheBytesUnchanged) {
 TEST_F(CupsPrinting, TextFormThroughLpGetsTheText) {
   print_marked_list("text|lp -d vurede_text");
   EXPECT_EQ(job_of("text"), vurede_e2e::read_file(fixtures / "needle60_marked.txt"));
+}
+
+TEST_F(CupsPrinting, PdfFormThroughLpGetsAPdfJob) {
+  print_marked_list("pdf|lp -d vurede_pdf");
+  const std::string job = job_of("pdf");
+  EXPECT_EQ(job.substr(0, 5), "%PDF-");
+  EXPECT_EQ(vurede_e2e::read_file(cups / "pdf.out.type"), "application/pdf\n");
+  const fs::path copy = cups / "job.pdf";
+  vurede_e2e::write_file(copy, job);
+  FILE* text = popen(("pdftotext -layout '" + copy.string() + "' -").c_str(), "r");
+  ASSERT_NE(text, nullptr);
+  std::string read_back;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, text)) > 0;) read_back.append(buffer, n);
+  pclose(text);
+  EXPECT_NE(read_back.find("T E R M I N L I S T E"), std::string::npos) << read_back;
 }
 
 }  // namespace

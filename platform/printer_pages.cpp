@@ -1,0 +1,849 @@
+// The printer interpreters: ESC/P for the needle family and PCL 5 for the laser family, each a
+// loop over the bytes of one printout with the printer's state as local records, placing the
+// printed characters on pages. The facts follow the printers' command references (Epson's
+// ESC/P reference for the 24-pin printers, HP's PCL 5 technical reference).
+#include "platform/printer_pages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr double points_per_inch = 72.0;
+
+// Nothing is printed closer than this to the edge of a sheet (about 3 mm, the needle printers'
+// smallest margin and below a laser printer's unprintable border).
+constexpr double sheet_edge = 9.0;
+
+// ---- National characters --------------------------------------------------------------------
+
+// The twelve code positions that the international character sets of ESC/P ("ESC R") replace,
+// and the replacements of each set, from the Epson table. Set 13 (Korea) and 64 (Legal) follow
+// the same table; other numbers keep the USA set.
+const unsigned char national_positions[12] = {0x23, 0x24, 0x40, 0x5B, 0x5C, 0x5D,
+                                              0x5E, 0x60, 0x7B, 0x7C, 0x7D, 0x7E};
+
+struct NationalSet {
+  int number;
+  char32_t characters[12];
+};
+
+const NationalSet escp_national_sets[] = {
+    {0, {U'#', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},  // USA
+    {1, {U'#', U'$', U'à', U'°', U'ç', U'§', U'^', U'`', U'é', U'ù', U'è', U'¨'}},   // France
+    {2, {U'#', U'$', U'§', U'Ä', U'Ö', U'Ü', U'^', U'`', U'ä', U'ö', U'ü', U'ß'}},   // Germany
+    {3, {U'£', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},  // UK
+    {4, {U'#', U'$', U'@', U'Æ', U'Ø', U'Å', U'^', U'`', U'æ', U'ø', U'å', U'~'}},   // Denmark I
+    {5, {U'#', U'¤', U'É', U'Ä', U'Ö', U'Å', U'Ü', U'é', U'ä', U'ö', U'å', U'ü'}},   // Sweden
+    {6, {U'#', U'$', U'@', U'°', U'\\', U'é', U'^', U'ù', U'à', U'ò', U'è', U'ì'}},  // Italy
+    {7, {U'₧', U'$', U'@', U'¡', U'Ñ', U'¿', U'^', U'`', U'¨', U'ñ', U'}', U'~'}},   // Spain I
+    {8, {U'#', U'$', U'@', U'[', U'¥', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},   // Japan
+    {9, {U'#', U'¤', U'É', U'Æ', U'Ø', U'Å', U'Ü', U'é', U'æ', U'ø', U'å', U'ü'}},   // Norway
+    {10, {U'#', U'$', U'É', U'Æ', U'Ø', U'Å', U'Ü', U'é', U'æ', U'ø', U'å', U'ü'}},  // Denmark II
+    {11, {U'#', U'$', U'á', U'¡', U'Ñ', U'¿', U'é', U'`', U'í', U'ñ', U'ó', U'ú'}},  // Spain II
+    {12,
+     {U'#', U'$', U'á', U'¡', U'Ñ', U'¿', U'é', U'ü', U'í', U'ñ', U'ó', U'ú'}},  // Latin America
+    {13, {U'#', U'$', U'@', U'[', U'₩', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},   // Korea
+    {64, {U'#', U'$', U'§', U'°', U'\'', U'"', U'¶', U'`', U'©', U'®', U'†', U'™'}},  // Legal
+};
+
+// The ISO 646 symbol sets of PCL that the laser set-up names: the same twelve positions.
+struct IsoSet {
+  const char* id;
+  char32_t characters[12];
+};
+
+const IsoSet pcl_iso_sets[] = {
+    {"0U", {U'#', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'~'}},  // ASCII
+    {"1E", {U'£', U'$', U'@', U'[', U'\\', U']', U'^', U'`', U'{', U'|', U'}', U'‾'}},  // ISO 4 UK
+    {"1F", {U'£', U'$', U'à', U'°', U'ç', U'§', U'^', U'µ', U'é', U'ù', U'è', U'¨'}},   // ISO 69
+    {"1G", {U'#', U'$', U'§', U'Ä', U'Ö', U'Ü', U'^', U'`', U'ä', U'ö', U'ü', U'ß'}},   // ISO 21
+    {"0I", {U'£', U'$', U'§', U'°', U'ç', U'é', U'^', U'ù', U'à', U'ò', U'è', U'ì'}},   // ISO 15
+    {"2S", {U'£', U'$', U'§', U'¡', U'Ñ', U'¿', U'^', U'`', U'°', U'ñ', U'ç', U'~'}},   // ISO 17
+};
+
+// The character of `byte` (32 to 126) in a national set given as its twelve replacements.
+char32_t national_character(const char32_t* set, unsigned char byte) {
+  for (int i = 0; i < 12; ++i) {
+    if (national_positions[i] == byte) return set[i];
+  }
+  return byte;
+}
+
+const char32_t* escp_national_set(int number) {
+  for (const NationalSet& set : escp_national_sets) {
+    if (set.number == number) return set.characters;
+  }
+  return escp_national_sets[0].characters;
+}
+
+// ---- Pages ----------------------------------------------------------------------------------
+
+// The pages being filled, shared by both interpreters.
+struct Sheets {
+  PaperSize paper = PaperSize::a4;
+  bool landscape = false;
+  PrintedDocument document;
+  PrintedPage page;
+  bool marked = false;  // something is printed on `page`
+
+  double width() const { return landscape ? paper_height(paper) : paper_width(paper); }
+  double height() const { return landscape ? paper_width(paper) : paper_height(paper); }
+
+  void start_page() {
+    page = PrintedPage{};
+    page.width = width();
+    page.height = height();
+    marked = false;
+  }
+  // Ends the page; a blank one only when `blank_too` (a needle printer feeds a blank sheet, a
+  // laser printer prints no page without marks).
+  void end_page(bool blank_too) {
+    if (marked || blank_too) document.pages.push_back(std::move(page));
+    start_page();
+  }
+  void put(double x, double baseline, double width, double size, char32_t code, bool bold,
+           bool italic) {
+    page.characters.push_back(PrintedCharacter{x, baseline, width, size, code, bold, italic});
+    marked = true;
+  }
+};
+
+// Moves each page's characters left, and narrows them where that is not enough, so that none
+// reaches past the sheet's right edge; the same shift for every page of the printout, so that
+// its pages keep one margin.
+void fit_to_sheets(PrintedDocument& document) {
+  double overflow = 0;
+  double room = 1e9;
+  for (const PrintedPage& page : document.pages) {
+    for (const PrintedCharacter& c : page.characters) {
+      overflow = std::max(overflow, c.x + c.width - (page.width - sheet_edge));
+      room = std::min(room, c.x - sheet_edge);
+    }
+  }
+  if (overflow <= 0) return;
+  const double shift = std::max(0.0, std::min(overflow, room));
+  for (PrintedPage& page : document.pages) {
+    double left = 1e9;
+    double right = 0;
+    for (PrintedCharacter& c : page.characters) {
+      c.x -= shift;
+      left = std::min(left, c.x);
+      right = std::max(right, c.x + c.width);
+    }
+    const double limit = page.width - sheet_edge;
+    if (right <= limit || right <= left) continue;
+    const double scale = (limit - left) / (right - left);
+    for (PrintedCharacter& c : page.characters) {
+      c.x = left + (c.x - left) * scale;
+      c.width *= scale;
+    }
+  }
+}
+
+// ---- ESC/P ----------------------------------------------------------------------------------
+
+// How many parameter bytes an ESC/P command takes after its command character, for the commands
+// with a fixed count (Epson's ESC/P reference); -1 for the ones with their own rule below.
+int escp_parameter_count(unsigned char command) {
+  switch (command) {
+    case '@':
+    case '0':
+    case '1':
+    case '2':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+    case '<':
+    case '=':
+    case '>':
+    case '#':
+    case 'E':
+    case 'F':
+    case 'G':
+    case 'H':
+    case 'M':
+    case 'P':
+    case 'g':
+    case 'O':
+    case 'T':
+    case 15:
+    case 14:
+      return 0;
+    case '!':
+    case '%':
+    case '-':
+    case '3':
+    case 'A':
+    case 'J':
+    case 'N':
+    case 'Q':
+    case 'R':
+    case 'S':
+    case 'U':
+    case 'W':
+    case 'a':
+    case 'k':
+    case 'l':
+    case 'p':
+    case 'q':
+    case 'r':
+    case 's':
+    case 't':
+    case 'w':
+    case 'x':
+    case 'I':
+    case 'i':
+    case 'j':
+    case '/':
+    case '+':
+    case 25:
+      return 1;
+    case '$':
+    case '\\':
+    case 'c':
+    case 'f':
+    case 'e':
+      return 2;
+    case 'X':
+    case ':':
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+struct EscpState {
+  int national = 0;
+  bool graphics_table = true;    // ESC "t" 1: the PC character set (code page 437)
+  bool upper_printable = false;  // ESC "6": the codes 128 to 159 are characters
+  double cpi = 10;               // 10, 12 or 15 characters per inch
+  bool condensed = false;
+  bool double_width = false;
+  bool double_width_line = false;  // byte 14: double width up to the line end
+  bool bold = false;
+  bool italic = false;
+  double line_spacing = 12;  // points: 1/6 inch
+  double page_length = 0;    // points, of continuous paper; 0: the printer's own
+  double left_margin = 0;    // points from the leftmost printable position
+  double tab_stops[32] = {};
+  int tab_count = -1;  // -1: every eight characters
+};
+
+double escp_pitch(const EscpState& s) {
+  double cpi = s.cpi;
+  // Condensed print turns 10 into 17.14 and 12 into 20 characters per inch; 15 stays.
+  if (s.condensed && s.cpi == 10) cpi = 17.14;
+  if (s.condensed && s.cpi == 12) cpi = 20;
+  double width = points_per_inch / cpi;
+  if (s.double_width || s.double_width_line) width *= 2;
+  return width;
+}
+
+// The needle printer: the printable area begins an eighth of an inch from the sheet's left edge
+// and a third of an inch below its top (the loading position of single sheets).
+constexpr double needle_left = 9.0;
+constexpr double needle_top = 24.0;
+constexpr double needle_size = 12.0;   // the type of a 1/6 inch line
+constexpr double needle_ascent = 9.0;  // from the top of the print head's reach to the base line
+
+void interpret_escp(std::string_view bytes, Sheets& sheets) {
+  EscpState s;
+  double x = 0;  // from the leftmost printable position
+  double y = 0;  // top of the line from the top of the page
+  sheets.start_page();
+  auto line_feed = [&](double distance) {
+    x = s.left_margin;
+    s.double_width_line = false;
+    y += distance;
+    // The page is the sheet: single sheets are loaded at their top and leave the printer at a
+    // form feed or when they are full, whatever page length ESC "C" gives for continuous paper
+    // (the month and note calendars of 60 lines put up to 62 lines on one A4 sheet).
+    if (needle_top + y + s.line_spacing > sheets.height() - sheet_edge + 0.01) {
+      sheets.end_page(true);
+      y = 0;
+    }
+  };
+  auto print = [&](char32_t code) {
+    const double width = escp_pitch(s);
+    if (code != U' ') {
+      sheets.put(needle_left + x, needle_top + y + needle_ascent, width, needle_size, code, s.bold,
+                 s.italic);
+    }
+    x += width;
+  };
+  auto control = [&](unsigned char c) {
+    switch (c) {
+      case 8:  // back space
+        x = std::max(s.left_margin, x - escp_pitch(s));
+        break;
+      case 9: {  // horizontal tab
+        const double width = escp_pitch(s);
+        if (s.tab_count < 0) {
+          const double step = 8 * width;
+          x = s.left_margin + (std::floor((x - s.left_margin) / step + 1e-6) + 1) * step;
+        } else {
+          for (int i = 0; i < s.tab_count; ++i) {
+            if (s.left_margin + s.tab_stops[i] > x + 1e-6) {
+              x = s.left_margin + s.tab_stops[i];
+              break;
+            }
+          }
+        }
+        break;
+      }
+      case 10:  // line feed: ESC/P also returns to the left margin
+      case 11:  // vertical tab without tab stops: a line feed
+        line_feed(s.line_spacing);
+        break;
+      case 12:
+        sheets.end_page(true);
+        x = s.left_margin;
+        y = 0;
+        s.double_width_line = false;
+        break;
+      case 13:
+        x = s.left_margin;
+        break;
+      case 14:
+        s.double_width_line = true;
+        break;
+      case 15:
+        s.condensed = true;
+        break;
+      case 18:
+        s.condensed = false;
+        break;
+      case 20:
+        s.double_width_line = false;
+        break;
+      default:  // NUL, BEL, DC1, DC3, CAN and the others: no mark on the paper
+        break;
+    }
+  };
+  const size_t n = bytes.size();
+  size_t i = 0;
+  auto at = [&](size_t k) -> unsigned char {
+    return k < n ? static_cast<unsigned char>(bytes[k]) : 0;
+  };
+  while (i < n) {
+    const unsigned char c = at(i++);
+    if (c != 27) {
+      if (c < 32) {
+        control(c);
+      } else if (c == 127) {
+        // DEL prints nothing
+      } else if (c < 128) {
+        print(national_character(escp_national_set(s.national), c));
+      } else if (c < 160 && !s.upper_printable) {
+        control(static_cast<unsigned char>(c - 128));  // upper control codes
+      } else if (s.graphics_table) {
+        print(cp437_to_unicode(c));
+      } else {
+        // The italic table: the characters of 0 to 127 in italics.
+        const bool was = s.italic;
+        s.italic = true;
+        const auto low = static_cast<unsigned char>(c - 128);
+        if (low >= 32 && low < 127) print(national_character(escp_national_set(s.national), low));
+        s.italic = was;
+      }
+      continue;
+    }
+    if (i >= n) break;
+    const unsigned char command = at(i++);
+    const int count = escp_parameter_count(command);
+    if (count > 0 && i + static_cast<size_t>(count) > n) break;
+    const unsigned char p = at(i);
+    switch (command) {
+      case '@': {
+        EscpState fresh;
+        s = fresh;
+        x = 0;
+        break;
+      }
+      case 'R':
+        s.national = p;
+        break;
+      case 't':
+        // 0 italic table, 1 graphics table (also the ASCII digits, as the printers accept).
+        s.graphics_table = (p == 1 || p == '1');
+        break;
+      case '6':
+        s.upper_printable = true;
+        break;
+      case '7':
+        s.upper_printable = false;
+        break;
+      case 'x':  // draft or letter quality: the same shapes here
+      case 'k':  // the letter-quality typeface: one monospace face here
+        break;
+      case 'P':
+        s.cpi = 10;
+        break;
+      case 'M':
+        s.cpi = 12;
+        break;
+      case 'g':
+        s.cpi = 15;
+        break;
+      case 15:  // ESC SI: condensed, as SI
+        s.condensed = true;
+        break;
+      case 14:  // ESC SO: double width for the line, as SO
+        s.double_width_line = true;
+        break;
+      case 'W':
+        s.double_width = (p == 1 || p == '1');
+        break;
+      case 'E':
+      case 'G':  // double strike looks bold
+        s.bold = true;
+        break;
+      case 'F':
+      case 'H':
+        s.bold = false;
+        break;
+      case '4':
+        s.italic = true;
+        break;
+      case '5':
+        s.italic = false;
+        break;
+      case '!':  // master select: 12 cpi, -, condensed, bold, double strike, double width, italic
+        s.cpi = (p & 1) ? 12 : 10;
+        s.condensed = (p & 4) != 0;
+        s.bold = (p & 24) != 0;
+        s.double_width = (p & 32) != 0;
+        s.italic = (p & 64) != 0;
+        break;
+      case '0':
+        s.line_spacing = points_per_inch / 8;
+        break;
+      case '2':
+        s.line_spacing = points_per_inch / 6;
+        break;
+      case '3':
+        s.line_spacing = points_per_inch * p / 180;
+        break;
+      case 'A':
+        s.line_spacing = points_per_inch * p / 60;
+        break;
+      case '+':
+        s.line_spacing = points_per_inch * p / 360;
+        break;
+      case 'C':
+        // ESC "C" n: n lines at the current line spacing; ESC "C" 0 n: n inches.
+        if (i >= n) break;
+        if (p == 0) {
+          if (i + 1 >= n) {
+            i = n;
+            break;
+          }
+          s.page_length = points_per_inch * at(i + 1);
+          i += 2;
+        } else {
+          s.page_length = s.line_spacing * p;
+          i += 1;
+        }
+        break;
+      case 'l':
+        s.left_margin = escp_pitch(s) * p;
+        x = std::max(x, s.left_margin);
+        break;
+      case 'Q':  // right margin: lines are not wrapped here
+        break;
+      case 'J':
+        line_feed(points_per_inch * p / 180);
+        break;
+      case '$':
+        x = s.left_margin + points_per_inch * (p + 256 * at(i + 1)) / 60;
+        break;
+      case 'D': {  // tab stops in columns, up to a NUL
+        s.tab_count = 0;
+        while (i < n && at(i) != 0) {
+          if (s.tab_count < 32) s.tab_stops[s.tab_count++] = escp_pitch(s) * at(i);
+          ++i;
+        }
+        if (i < n) ++i;
+        continue;
+      }
+      default:
+        ++sheets.document.skipped_sequences;
+        if (count < 0) {
+          // The commands whose length their parameters give.
+          if (command == '*') {  // bit image: mode, columns; 1, 3 or 6 bytes a column
+            const unsigned char mode = at(i);
+            const size_t columns = at(i + 1) + 256u * at(i + 2);
+            const size_t per_column = mode >= 64 ? 6 : mode >= 32 ? 3 : 1;
+            i += 3 + columns * per_column;
+          } else if (command == 'K' || command == 'L' || command == 'Y' || command == 'Z') {
+            i += 2 + at(i) + 256u * at(i + 1);
+          } else if (command == '^') {  // nine-pin graphics: two bytes a column
+            i += 3 + 2 * (at(i + 1) + 256u * at(i + 2));
+          } else if (command == '(') {  // ESC "(" c nL nH and nL + 256 nH bytes
+            i += 3 + at(i + 1) + 256u * at(i + 2);
+          } else if (command == 'B' || command == 'b') {  // vertical tabs up to a NUL
+            if (command == 'b') ++i;
+            while (i < n && at(i) != 0) ++i;
+            ++i;
+          }
+          // Any other character: the two bytes ESC and itself.
+          i = std::min(i, n);
+          continue;
+        }
+        break;
+    }
+    if (count > 0) i += static_cast<size_t>(count);
+  }
+  sheets.end_page(false);
+}
+
+// ---- PCL ------------------------------------------------------------------------------------
+
+// The logical page of PCL: its left edge from the sheet's (HP's table: 1/4 inch for letter,
+// 71/300 inch for A4, in portrait; 60/300 and 59/300 inch in landscape).
+double pcl_left_offset(PaperSize paper, bool landscape) {
+  if (paper == PaperSize::letter) return points_per_inch * (landscape ? 60 : 75) / 300.0;
+  return points_per_inch * (landscape ? 59 : 71) / 300.0;
+}
+
+struct PclState {
+  // The primary font.
+  const char32_t* iso_set = nullptr;  // an ISO 646 set, or nullptr for PC-8 (code page 437)
+  double pitch = 10;
+  bool bold = false;
+  bool italic = false;
+  // The page.
+  double hmi = 7.2;  // points per column
+  double vmi = 12;   // points per line
+  double left_margin = 0;
+  double top_margin = 36;
+  double text_length = 0;  // points
+  double page_length = 0;  // of the logical page, points
+  bool perforation_skip = true;
+  int line_termination = 0;
+};
+
+void pcl_reset_font(PclState& s) {
+  s.pitch = 10;
+  s.hmi = points_per_inch / 10;
+  s.bold = false;
+  s.italic = false;
+}
+
+// The page format after a reset, a page size or an orientation: top margin half an inch, text
+// length to half an inch above the page's bottom.
+void pcl_reset_page(PclState& s, double page_length) {
+  s.page_length = page_length;
+  s.top_margin = points_per_inch / 2;
+  s.left_margin = 0;
+  s.text_length = std::floor((page_length - points_per_inch) / s.vmi + 1e-6) * s.vmi;
+}
+
+// A PCL page size in points (width, height) by its value of ESC "&l#A"; 0 for an unknown one.
+void pcl_page_size(int value, double& width, double& height) {
+  switch (value) {
+    case 1:  // executive
+      width = 522, height = 756;
+      break;
+    case 2:  // letter
+      width = 612, height = 792;
+      break;
+    case 3:  // legal
+      width = 612, height = 1008;
+      break;
+    case 26:  // A4
+      width = paper_width(PaperSize::a4), height = paper_height(PaperSize::a4);
+      break;
+    case 27:  // A3
+      width = 841.89, height = 1190.55;
+      break;
+    default:
+      width = 0, height = 0;
+  }
+}
+
+void interpret_pcl(std::string_view bytes, Sheets& sheets) {
+  PclState s;
+  pcl_reset_page(s, sheets.height());
+  double x = 0;  // from the logical page's left edge
+  double y = 0;  // the top of the line from the top margin
+  sheets.start_page();
+  auto left = [&]() { return pcl_left_offset(sheets.paper, sheets.landscape); };
+  auto new_page = [&]() {
+    sheets.end_page(false);
+    y = 0;
+  };
+  auto line_feed = [&]() {
+    y += s.vmi;
+    const bool page_full = s.perforation_skip && y >= s.text_length - 0.01;
+    const bool sheet_full = s.top_margin + y + s.vmi > sheets.height() - sheet_edge + 0.01;
+    if (page_full || sheet_full) new_page();
+  };
+  auto print = [&](char32_t code) {
+    if (code != U' ') {
+      // A fixed-pitch font's size follows its pitch: 12 point at 10 characters per inch.
+      sheets.put(left() + x, s.top_margin + y + 0.75 * s.vmi, s.hmi, 120.0 / s.pitch, code, s.bold,
+                 s.italic);
+    }
+    x += s.hmi;
+  };
+  const size_t n = bytes.size();
+  size_t i = 0;
+  auto at = [&](size_t k) -> unsigned char {
+    return k < n ? static_cast<unsigned char>(bytes[k]) : 0;
+  };
+  while (i < n) {
+    const unsigned char c = at(i++);
+    if (c != 27) {
+      switch (c) {
+        case 8:
+          x = std::max(0.0, x - s.hmi);
+          break;
+        case 9: {
+          const double step = 8 * s.hmi;
+          x = s.left_margin + (std::floor((x - s.left_margin) / step + 1e-6) + 1) * step;
+          break;
+        }
+        case 10:
+          if (s.line_termination >= 2) x = s.left_margin;
+          line_feed();
+          break;
+        case 12:
+          if (s.line_termination >= 2) x = s.left_margin;
+          new_page();
+          break;
+        case 13:
+          x = s.left_margin;
+          if (s.line_termination == 1 || s.line_termination == 3) line_feed();
+          break;
+        default:
+          if (c < 32 || c == 127) break;
+          if (s.iso_set != nullptr) {
+            // A 7-bit set has no characters above 127: a blank cell.
+            print(c < 128 ? national_character(s.iso_set, c) : U' ');
+          } else {
+            print(cp437_to_unicode(c));
+          }
+      }
+      continue;
+    }
+    if (i >= n) break;
+    const unsigned char family = at(i++);
+    if (family < 0x21 || family > 0x2F) {
+      // The two-character commands.
+      switch (family) {
+        case 'E': {
+          new_page();
+          const bool was_landscape = sheets.landscape;
+          sheets.landscape = false;
+          if (was_landscape) sheets.start_page();
+          s = PclState{};
+          pcl_reset_page(s, sheets.height());
+          x = 0;
+          break;
+        }
+        case '9':
+          s.left_margin = 0;
+          break;
+        case '=':
+          y += s.vmi / 2;
+          break;
+        default:
+          ++sheets.document.skipped_sequences;
+      }
+      continue;
+    }
+    // A parameterised command: ESC, the parameterised character, a group character (for most),
+    // then value fields, each with its parameter character; a lower-case one combines the next.
+    unsigned char group = 0;
+    if (at(i) >= 0x60 && at(i) <= 0x7E) group = at(i++);
+    for (;;) {
+      std::string value;
+      while (i < n &&
+             ((at(i) >= '0' && at(i) <= '9') || at(i) == '+' || at(i) == '-' || at(i) == '.')) {
+        value += static_cast<char>(at(i++));
+      }
+      if (i >= n) break;
+      const unsigned char parameter = at(i++);
+      if (parameter < 0x40 || parameter > 0x7E) {
+        // Not a parameter character: the sequence is broken off here, the byte is data again.
+        --i;
+        ++sheets.document.skipped_sequences;
+        break;
+      }
+      const bool last = parameter < 0x60;
+      const auto key = static_cast<unsigned char>(parameter & ~0x20);  // upper case
+      // Values beyond any page are cut to a size that no conversion overflows.
+      const double v = std::clamp(std::atof(value.c_str()), -1e7, 1e7);
+      const int whole = static_cast<int>(v);
+      bool done = true;
+      if (family == '(' && group == 0) {
+        if (key == '@') {
+          pcl_reset_font(s);  // ESC "(3@": the default font, the symbol set kept
+        } else {
+          // A symbol set: the value and the letter.
+          const std::string id = value + static_cast<char>(key);
+          s.iso_set = nullptr;
+          for (const IsoSet& set : pcl_iso_sets) {
+            if (id == set.id) s.iso_set = set.characters;
+          }
+          // PC-8 (10U) and the sets not listed: code page 437.
+        }
+      } else if (family == '(' && group == 's') {
+        switch (key) {
+          case 'H':
+            if (v > 0) {
+              s.pitch = v;
+              s.hmi = points_per_inch / v;
+            }
+            break;
+          case 'P':  // spacing: the one monospace face is fixed whatever is asked
+          case 'V':  // height: a fixed-pitch font takes its size from the pitch
+          case 'T':  // typeface: one monospace face
+          case 'Q':  // print quality
+            break;
+          case 'S':
+            s.italic = (whole & 1) != 0;
+            break;
+          case 'B':
+            s.bold = v > 0;
+            break;
+          default:
+            done = false;
+        }
+      } else if (family == '&' && group == 'l') {
+        switch (key) {
+          case 'O': {  // orientation: a page change
+            new_page();
+            sheets.landscape = (whole == 1 || whole == 3);
+            sheets.start_page();
+            pcl_reset_page(s, sheets.height());
+            x = 0;
+            break;
+          }
+          case 'A': {  // page size: the logical page for the text length
+            new_page();
+            double width = 0, height = 0;
+            pcl_page_size(whole, width, height);
+            if (height > 0) pcl_reset_page(s, sheets.landscape ? width : height);
+            x = 0;
+            break;
+          }
+          case 'H':  // paper source; 0 ejects the page
+            new_page();
+            x = s.left_margin;
+            break;
+          case 'E':
+            s.top_margin = s.vmi * whole;
+            s.text_length =
+                std::floor((s.page_length - s.top_margin - points_per_inch / 2) / s.vmi + 1e-6) *
+                s.vmi;
+            break;
+          case 'F':
+            s.text_length = s.vmi * whole;
+            break;
+          case 'D':
+            if (v > 0) s.vmi = points_per_inch / v;
+            break;
+          case 'C':
+            if (v > 0) s.vmi = points_per_inch * v / 48;
+            break;
+          case 'L':
+            s.perforation_skip = whole != 0;
+            break;
+          case 'X':  // copies: one PDF is one copy
+            break;
+          default:
+            done = false;
+        }
+      } else if (family == '&' && group == 'a') {
+        switch (key) {
+          case 'L':
+            s.left_margin = s.hmi * whole;
+            x = std::max(x, s.left_margin);
+            break;
+          case 'M':  // right margin: lines are not wrapped here
+            break;
+          case 'C':
+            x = (value[0] == '+' || value[0] == '-') ? x + s.hmi * v : s.hmi * v;
+            break;
+          case 'R':
+            y = (value[0] == '+' || value[0] == '-') ? y + s.vmi * v : s.vmi * v;
+            break;
+          case 'H':
+            x = (value[0] == '+' || value[0] == '-') ? x + v / 10 : v / 10;
+            break;
+          case 'V':
+            y = (value[0] == '+' || value[0] == '-') ? y + v / 10 : v / 10;
+            break;
+          default:
+            done = false;
+        }
+      } else if (family == '&' && group == 'k') {
+        switch (key) {
+          case 'H':
+            if (v > 0) s.hmi = points_per_inch * v / 120;
+            break;
+          case 'G':
+            s.line_termination = whole;
+            break;
+          default:
+            done = false;
+        }
+      } else {
+        done = false;
+      }
+      if (!done) {
+        ++sheets.document.skipped_sequences;
+        // The commands that carry binary data: its length is their value.
+        const bool data = key == 'W' || (family == '&' && group == 'p' && key == 'X');
+        if (data && v > 0) i += std::min(n - i, static_cast<size_t>(v));
+      }
+      if (last) break;
+    }
+  }
+  sheets.end_page(false);
+}
+
+}  // namespace
+
+double paper_width(PaperSize paper) { return paper == PaperSize::letter ? 612.0 : 595.28; }
+double paper_height(PaperSize paper) { return paper == PaperSize::letter ? 792.0 : 841.89; }
+
+PrinterFamily printer_family_of(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == 15 || c == 18) return PrinterFamily::needle;
+    if (c != 27 || i + 1 >= bytes.size()) continue;
+    const auto next = static_cast<unsigned char>(bytes[i + 1]);
+    if (next == '@') return PrinterFamily::needle;
+    if (next == 'E' || next == '&' || next == '*') return PrinterFamily::laser;
+    if (next == '(' && i + 2 < bytes.size()) {
+      const auto third = static_cast<unsigned char>(bytes[i + 2]);
+      if ((third >= '0' && third <= '9') || third == 's') return PrinterFamily::laser;
+    }
+    return PrinterFamily::needle;
+  }
+  return PrinterFamily::needle;
+}
+
+PrintedDocument printer_pages(std::string_view bytes, PaperSize paper) {
+  Sheets sheets;
+  sheets.paper = paper;
+  sheets.document.family = printer_family_of(bytes);
+  if (sheets.document.family == PrinterFamily::laser) {
+    interpret_pcl(bytes, sheets);
+  } else {
+    interpret_escp(bytes, sheets);
+  }
+  fit_to_sheets(sheets.document);
+  return std::move(sheets.document);
+}
