@@ -6,6 +6,7 @@
 #   make bench    build and run the benchmarks
 #   make fuzz     build the fuzz targets (clang) and run each SECONDS long (default 30)
 #   make format   apply .clang-format (make format-check: only say whether it would change anything)
+#   make deb      build the Debian package with the Debian tools (deb/vurede_VERSION_ARCH.deb)
 #   make install  install the programs, stripped (PREFIX=/usr/local): PREFIX/lib/vurede and
 #                 PREFIX/bin/vurede
 # Every command first checks the Debian packages of tools/debian-packages (tools/require-packages):
@@ -19,7 +20,7 @@ RUN_DIR ?= run
 PREFIX ?= /usr/local
 DIST_DIR ?= dist
 
-.PHONY: all packages build run dist test test-unit test-asan bench fuzz format format-check install \
+.PHONY: all packages build run dist deb test test-unit test-asan bench fuzz format format-check install \
   clean
 
 all: build
@@ -39,6 +40,10 @@ run: build
 
 dist: build
 	./tools/make-dist $(BUILD) $(DIST_DIR)
+
+# DEB_BUILD_OPTIONS is passed on (nocheck, parallel=N; parallel defaults to JOBS).
+deb: packages
+	JOBS=$(JOBS) ./tools/build-deb deb
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

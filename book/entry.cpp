@@ -146,7 +146,9 @@ void enter_records(const std::string& today_text, const std::string& preset_day,
     ++book.record_count;
     const int n = book.record_count;
     AppointmentRecord& record = book.records[static_cast<size_t>(n)];
-    record.mark.clear();
+    // Empty until the form gives it its fields: what a record removed earlier left in this place
+    // must not stand in the book meanwhile (a rescue would take it).
+    record = AppointmentRecord{};
     std::vector<std::string> values = {preset_day, preset_month, "", "", "", ""};
     bool next_record = false;
     while (!next_record) {

@@ -191,7 +191,8 @@ void clock_screen(int digit_character, void (*show_main_status)()) {
       " Beachten  Sie  die Vorgabe  ",
   };
   const std::string exit_keys = key_esc + key_return + key_f1;
-  std::string text = dos_time_text();
+  const std::string preset = dos_time_text();
+  std::string text = preset;
   std::string last_key;
   fill_background(1, 25, colors[role_background]);
   if (show_main_status != nullptr) show_main_status();
@@ -205,8 +206,12 @@ void clock_screen(int digit_character, void (*show_main_status)()) {
     }
     if (last_key == key_return) break;
   }
-  int hour = 0, minute = 0, second = 0;
-  if (!clock_time_value(text, hour, minute, second)) raise_run_error(error_invalid_argument);
-  dos_set_time(hour, minute, second);
+  // The preset is the time at which the dialog opened: taken unchanged it would set the clock
+  // back by the seconds the dialog stood open.
+  if (text != preset) {
+    int hour = 0, minute = 0, second = 0;
+    if (!clock_time_value(text, hour, minute, second)) raise_run_error(error_invalid_argument);
+    dos_set_time(hour, minute, second);
+  }
   run_clock(digit_character);
 }

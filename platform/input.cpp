@@ -29,8 +29,8 @@ int fragment_wait_ms() {
 }
 
 // One wait on the terminal; decodes what came. The terminal's answers go to the terminal layer;
-// keys that come while the window is too small are dropped: the user cannot see what they
-// would do.
+// keys that come while the window is too small are dropped (the user cannot see what they
+// would do), but for ESC and Ctrl+C, which end the program from the notice.
 void wait_and_decode(int wait_ms) {
   std::string bytes;
   term_wait_input(wait_ms, true, bytes);
@@ -53,6 +53,9 @@ void wait_and_decode(int wait_ms) {
       term_take_reply(event.reply);
     } else if (term_size_fits()) {
       queue.push_back(std::move(event));
+    } else if (!event.is_mouse && (event.key == "\x1b" || event.key == "\x03")) {
+      // The notice of the small window names its way out: ESC or Ctrl+C.
+      term_quit_from_notice();
     }
   }
 }

@@ -1,6 +1,7 @@
 // The key decoder: one table of sequence families (xterm, rxvt, the Linux console, tmux, the
 // kitty keyboard protocol and xterm's modifyOtherKeys) onto the key texts of the PC keyboard.
-// Unknown sequences are swallowed whole, so that their bytes never arrive as typed characters.
+// Unknown sequences are swallowed whole, so that their bytes never arrive as typed characters;
+// the terminal's answers (device attributes, OSC and DCS strings) come out as replies.
 #include "platform/key_decoder.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The key decoder: turns the bytes a terminal sends into key texts (one character, or character 0
-// and the PC scan code) and mouse reports. A pure function over a byte buffer.
+// and the PC scan code), mouse reports and the terminal's answers to queries. A pure function
+// over a byte buffer.
 #pragma once
 
 #include <string>

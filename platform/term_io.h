@@ -42,6 +42,10 @@ void term_wait_writable(int fd);
 // shows a notice instead.
 bool term_size_fits();
 
+// ESC or Ctrl+C at that notice: the program ends as at Ctrl+C from outside (SIGINT), the
+// hang-up hook (the rescue of unsaved work) first, the terminal given back.
+[[noreturn]] void term_quit_from_notice();
+
 // Whether the terminal can report the mouse (an xterm-like TERM, not the Linux console).
 bool term_mouse_capable();
 

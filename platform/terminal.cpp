@@ -459,19 +459,64 @@ ColourMode mode_from_environment() {
                                  std::getenv("COLORTERM"), std::getenv("TERM"), terminfo_current());
 }
 
+// A CP437 text in the terminal's character set: the screen's glyphs, with the German letters
+// written out in plain ASCII (ae, oe, ue, ss); control characters (line ends) as they are.
+std::string text_in_charset(std::string_view cp437_text, TermCharset charset) {
+  static const struct {
+    unsigned char cp437;
+    const char* ascii;
+  } german[] = {{0x84, "ae"}, {0x94, "oe"}, {0x81, "ue"}, {0x8e, "Ae"},
+                {0x99, "Oe"}, {0x9a, "Ue"}, {0xe1, "ss"}};
+  std::string out;
+  for (char c : cp437_text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const char* spelled = nullptr;
+    for (const auto& g : german)
+      if (charset == TermCharset::ascii && g.cp437 == byte) spelled = g.ascii;
+    if (byte < 0x20)
+      out += c;
+    else if (spelled != nullptr)
+      out += spelled;
+    else
+      out += term_glyph(byte, charset);
+  }
+  return out;
+}
+
 void show_size_notice() {
   static const std::string request =
       cp437("Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern");
-  std::string text;
-  if (options.charset == TermCharset::ascii) {
-    text = "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergroessern";
-  } else {
-    for (char c : request) text += term_glyph(static_cast<unsigned char>(c), options.charset);
-  }
-  text += " (jetzt " + std::to_string(columns) + " x " + std::to_string(rows) + ").";
+  // Keys do nothing else here (the user cannot see what they would do); these two leave.
+  static const std::string way_out = cp437("ESC oder Strg+C beendet das Programm.");
+  // Two lines, so that the second stays whole in a narrow window (autowrap is off).
+  const std::string text = text_in_charset(request, options.charset) + "\r\n(jetzt " +
+                           std::to_string(columns) + " x " + std::to_string(rows) + ") " +
+                           text_in_charset(way_out, options.charset);
   write_all("\x1b[0m\x1b[2J\x1b[?25l\x1b[H" + text);
   notice_shown = true;
   frame.valid = false;
+}
+
+// A window larger than the screen: the rest of it in the screen's outer colour (black, the DOS
+// screen's border), not in the terminal's own background. Erasing takes the current background
+// (xterm's bce). The cursor goes back where the frame left it.
+void append_outer_fill(std::string& out) {
+  if (columns <= screen_columns && rows <= screen_rows) return;
+  term_append_sgr(out, -1, 0x07, options.mode, options.linux_console);
+  if (columns > screen_columns) {
+    for (int row = 1; row <= screen_rows; ++row)
+      out += "\x1b[" + std::to_string(row) + ";" + std::to_string(screen_columns + 1) + "H\x1b[K";
+  }
+  if (rows > screen_rows) out += "\x1b[" + std::to_string(screen_rows + 1) + ";1H\x1b[J";
+  out += "\x1b[0m";
+  frame.attribute = -1;
+  if (frame.cursor_row != 0 && frame.cursor_column != 0) {
+    out += "\x1b[" + std::to_string(frame.cursor_row) + ";" + std::to_string(frame.cursor_column) +
+           "H";
+  } else {
+    frame.cursor_row = 0;
+    frame.cursor_column = 0;
+  }
 }
 
 // The child being waited for (term_wait_child), which an ending signal hangs up as well, so that
@@ -722,8 +767,16 @@ void term_flush() {
   }
   if (bell_pending) out += '\a';
   bell_pending = false;
+  const bool whole = !frame.valid;
   term_encode_frame(frame, screen_cells(), screen_cursor(), options, out);
+  if (whole) append_outer_fill(out);
   if (!out.empty()) write_all(out);
+}
+
+void term_quit_from_notice() { serve_hangup(SIGINT); }
+
+std::string term_locale_text(const std::string& cp437_text) {
+  return text_in_charset(cp437_text, active ? options.charset : locale_charset());
 }
 
 void term_bell() {

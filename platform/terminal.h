@@ -22,6 +22,10 @@ void term_end();
 // asked for, and the next program gives the old size back at its end instead.
 void term_pass_window_size();
 
+// A CP437 text for the standard output, in the character set of the locale as the screen shows
+// it (UTF-8, Latin-1 or -9, or ASCII with the German letters spelled out); line ends unchanged.
+std::string term_locale_text(const std::string& cp437_text);
+
 // Restores the terminal and ends the process with `code`.
 [[noreturn]] void term_exit(int code);
 

@@ -104,12 +104,27 @@ bool is_rescue_name(const std::string& name) {
   return ending == ".sav";
 }
 
+// A record that holds nothing at all: the one the entry form has appended and not yet filled.
+bool holds_nothing(const AppointmentRecord& r) {
+  return r.day.empty() && r.month.empty() && r.entry1.empty() && r.entry2.empty() &&
+         r.entry3.empty() && r.entry4.empty() && r.mark.empty();
+}
+
+// The records worth rescuing: every record but those that hold nothing.
+int rescued_count() {
+  int count = 0;
+  for (int i = 1; i <= book.record_count; ++i)
+    if (!holds_nothing(book.records[static_cast<size_t>(i)])) ++count;
+  return count;
+}
+
 }  // namespace
 
 std::string rescue_file_text() {
   std::string out;
   for (int i = 1; i <= book.record_count; ++i) {
-    out += record_file_lines(book.records[static_cast<size_t>(i)]);
+    const AppointmentRecord& record = book.records[static_cast<size_t>(i)];
+    if (!holds_nothing(record)) out += record_file_lines(record);
   }
   return out;
 }
@@ -121,8 +136,9 @@ std::string rescue_file_path() {
 
 std::string write_rescue_file() {
   // An empty book holds nothing to rescue (opening and cancelling the entry form marks it as
-  // changed); writing it would only add an empty file.
-  if (book.book_modified != 1 || book.record_count == 0) return "";
+  // changed, and a hang-up in the form leaves the empty record it appended); writing it would
+  // only add an empty file.
+  if (book.book_modified != 1 || rescued_count() == 0) return "";
   const std::string text = rescue_file_text();
   // The data directory first; when it cannot take the file (an absent drive, a directory gone,
   // no right to write), the work is not lost: the working directory, then HOME.
@@ -134,18 +150,18 @@ std::string write_rescue_file() {
 }
 
 void write_rescue_and_report() {
-  if (book.book_modified != 1 || book.record_count == 0) return;
+  const int count = rescued_count();
+  if (book.book_modified != 1 || count == 0) return;
   const std::string written = write_rescue_file();
   if (!written.empty()) {
-    std::fprintf(stderr, "vurede: die ungesicherten Daten (%d %s) stehen in %s\n",
-                 book.record_count, book.record_count == 1 ? "Datensatz" : "Datensätze",
-                 written.c_str());
+    std::fprintf(stderr, "vurede: die ungesicherten Daten (%d %s) stehen in %s\n", count,
+                 count == 1 ? "Datensatz" : "Datensätze", written.c_str());
   } else {
     std::fprintf(stderr,
                  "vurede: die ungesicherten Daten (%d %s) konnten nirgends gesichert werden: "
                  "weder im Datenpfad noch im Arbeitsverzeichnis noch in HOME ließ sich eine "
                  "Datei anlegen\n",
-                 book.record_count, book.record_count == 1 ? "Datensatz" : "Datensätze");
+                 count, count == 1 ? "Datensatz" : "Datensätze");
   }
   std::fflush(stderr);
 }

@@ -1,9 +1,14 @@
-// The texts of "vurede --help" and "vurede --version" (UTF-8, for the shell that asked).
+// The texts of "vurede --help" and "vurede --version", in the locale's character set as the screen
+// shows it (UTF-8, Latin-1 or -9, or ASCII), for the shell that asked.
 // No state.
 #include "shell/usage.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -74,7 +79,9 @@ bool print_usage_if_asked(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--help" || argument == "--version") {
-      std::fputs(argument == "--help" ? help_text : version_text, stdout);
+      const std::string text =
+          term_locale_text(cp437(argument == "--help" ? help_text : version_text));
+      std::fputs(text.c_str(), stdout);
       return true;
     }
   }

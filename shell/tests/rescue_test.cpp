@@ -74,6 +74,25 @@ TEST_F(BookScreenTest, ARescueNeverReplacesAnEarlierOne) {
   EXPECT_TRUE(listed);
 }
 
+// A hang-up while the entry form is open: the record it appended holds nothing yet and is not
+// rescued; a book of nothing else writes no rescue at all.
+TEST_F(BookScreenTest, TheEmptyRecordBeingEnteredIsNotRescued) {
+  book.book_modified = 1;
+  book.record_count = 1;
+  book.records[1] = AppointmentRecord{};
+  EXPECT_EQ(write_rescue_file(), "");
+  EXPECT_TRUE(book_test::fs::is_empty(c_root));
+
+  book.record_count = 0;
+  add_record("01", "01", "Neujahr");
+  book.record_count = 2;
+  book.records[2] = AppointmentRecord{};
+  EXPECT_EQ(rescue_file_text(), "\"01\",\"01\",\"Neujahr\",\"\",\"\",\"\"\r\n\"\"\r\n");
+  const std::string written = write_rescue_file();
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(record_count_of_file(written), 1);
+}
+
 // No place can take the rescue: the data path, the working directory and HOME are all closed.
 TEST_F(BookScreenTest, ARescueWithNoPlaceToGoWritesNothing) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";

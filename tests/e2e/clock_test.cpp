@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/e2e/vurede_support.h"
 #include "tests/support/clock_glyphs.h"
 
@@ -171,6 +173,29 @@ TEST_F(ClockTest, TheProgramsClockFollowsTheTimeSetWhileTheSystemClockStays) {
   // The information window's two time lines follow the program's clock.
   EXPECT_EQ(text_at(31, 15, 17), " Uhrzeit  : 09:05") << dump();
   EXPECT_EQ(text_at(31, 19, 17), " Uhrzeit  : 09:05") << dump();
+}
+
+// RETURN on the unchanged preset (the time at which the dialog opened) leaves the program's
+// clock as it is, however long the dialog stood open.
+TEST_F(ClockTest, TheUnchangedPresetDoesNotSetTheClockBack) {
+  start_at("2026-12-20 10:00:00");
+  open_clock();
+  auto seconds_in = [](const std::string& row) {
+    const size_t at = row.find("10:00:");
+    return at == std::string::npos ? -1 : std::stoi(row.substr(at + 6, 2));
+  };
+  int preset = -1;
+  for (int row = 1; row <= 25 && preset < 0; ++row) {
+    if (pty_row_text(*screen, row).find(" Eingabe : ") != std::string::npos)
+      preset = seconds_in(pty_row_text(*screen, row));
+  }
+  ASSERT_GE(preset, 0) << dump();
+  usleep(3500 * 1000);
+  keys({"Return"});
+  ASSERT_TRUE(wait_shows("Abschalten der Uhr")) << dump();
+  keys({"Esc"});
+  ASSERT_TRUE(wait_shows("Programm - Info")) << dump();
+  EXPECT_GE(seconds_in(text_at(31, 15, 20)), preset + 3) << dump();
 }
 
 TEST_F(ClockTest, ATextThatIsNoTimeIsError5AndEscLeavesWithoutTheClock) {

@@ -54,6 +54,21 @@ int frames(const std::string& log) {
   return n;
 }
 
+// Ends the driver with its key q.
+void quit(PtyScreen& s) {
+  pty_send(s, "q");
+  int status = 0;
+  EXPECT_TRUE(pty_wait_exit(s, status));
+}
+
+// What xterm 379 answers (its version and colours beyond the 16), without XTGETTCAP.
+PtyAnswers xterm_answers() {
+  PtyAnswers answers;
+  answers.version = "XTerm(379)";
+  answers.high_colours = true;
+  return answers;
+}
+
 bool shows(PtyScreen& s, int column, int row, unsigned foreground, unsigned background) {
   return pty_wait_for(
       s,
@@ -65,9 +80,7 @@ bool shows(PtyScreen& s, int column, int row, unsigned foreground, unsigned back
 }
 
 TEST(TerminalColours, AnAnsweringTerminalGetsTheBetterModeInOneRepaint) {
-  PtyAnswers xterm;
-  xterm.version = "XTerm(379)";
-  xterm.high_colours = true;
+  PtyAnswers xterm = xterm_answers();
   PtyAnswers colours256;
   colours256.high_colours = true;
   PtyAnswers tmux;
@@ -104,9 +117,7 @@ TEST(TerminalColours, AnAnsweringTerminalGetsTheBetterModeInOneRepaint) {
     // The terminal's palette is left alone where the program does not draw with it.
     EXPECT_EQ(pty_palette(s), xterm_default_palette);
     EXPECT_FALSE(pty_screen_contains(s, "Taste")) << "an answer arrived as a key";
-    pty_send(s, "q");
-    int status = 0;
-    EXPECT_TRUE(pty_wait_exit(s, status));
+    quit(s);
   }
 }
 
@@ -155,9 +166,7 @@ TEST(TerminalColours, SixteenColoursGetTheDosPaletteGivenBackAtEveryEnd) {
       << "the palette was not given back before the child";
   EXPECT_NE(handover.find("\x1b]4;7;rgb:aa/aa/aa", back), std::string::npos);
   EXPECT_EQ(pty_palette(s), dos_palette());
-  pty_send(s, "q");
-  int status = 0;
-  ASSERT_TRUE(pty_wait_exit(s, status));
+  quit(s);
   EXPECT_EQ(pty_palette(s), xterm_default_palette);
 }
 
@@ -189,18 +198,14 @@ TEST(TerminalColours, NothingLearnedKeepsEveryColourPairReadable) {
     EXPECT_EQ(pty_cell(s, cyan_column, cyan_row).attribute(), 0x30);
     EXPECT_EQ(pty_cell(s, blue_column, blue_row).attribute(), 0x1F);
     EXPECT_EQ(pty_output_log(s).find("\x1b]4;0;rgb"), std::string::npos);
-    pty_send(s, "q");
-    int status = 0;
-    ASSERT_TRUE(pty_wait_exit(s, status));
+    quit(s);
   }
 }
 
 // The answers come only after the first key: the key is a key, the answers are none, and the
 // frame changes to the better mode then.
 TEST(TerminalColours, LateAnswersAfterTheFirstKey) {
-  PtyAnswers late;
-  late.version = "XTerm(379)";
-  late.high_colours = true;
+  PtyAnswers late = xterm_answers();
   late.after_first_key = true;
   PtyHandle driver = start_driver(late);
   ASSERT_TRUE(driver);
@@ -212,16 +217,12 @@ TEST(TerminalColours, LateAnswersAfterTheFirstKey) {
   ASSERT_TRUE(shows(s, grey_column, grey_row, 0xFFFFFF, 0xAAAAAA)) << pty_row_attributes(s, 11);
   pty_wait_quiet(s);
   EXPECT_TRUE(pty_screen_contains(s, "Taste: 78")) << pty_screen_dump(s);
-  pty_send(s, "q");
-  int status = 0;
-  ASSERT_TRUE(pty_wait_exit(s, status));
+  quit(s);
 }
 
 // A forced mode, NO_COLOR and the Linux console send no query at all.
 TEST(TerminalColours, NoQueriesWhereNothingCanChange) {
-  PtyAnswers xterm;
-  xterm.version = "XTerm(379)";
-  xterm.high_colours = true;
+  const PtyAnswers xterm = xterm_answers();
   for (const char* setting : {"VUREDE_COLOUR=256", "NO_COLOR=1", "TERM=linux"}) {
     SCOPED_TRACE(setting);
     PtyHandle driver = start_driver(xterm, {setting});
@@ -233,9 +234,7 @@ TEST(TerminalColours, NoQueriesWhereNothingCanChange) {
     EXPECT_EQ(log.find("\x1b[>0q"), std::string::npos);
     EXPECT_EQ(log.find("\x1b[c"), std::string::npos);
     EXPECT_EQ(frames(log), 1);
-    pty_send(s, "q");
-    int status = 0;
-    ASSERT_TRUE(pty_wait_exit(s, status));
+    quit(s);
   }
 }
 

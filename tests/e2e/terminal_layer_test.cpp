@@ -96,7 +96,7 @@ TEST(TerminalLayer, ChildGetsTheNormalScreenAndTheFrameComesBackWhole) {
   EXPECT_EQ(pty_tty_settings(s), pty_initial_tty_settings(s));
 }
 
-TEST(TerminalLayer, LargerTerminalShowsTheFrameTopLeftAndTheRestBlank) {
+TEST(TerminalLayer, LargerTerminalShowsTheFrameTopLeftAndTheRestBlack) {
   PtyHandle driver = start_check_driver(100, 30);
   ASSERT_TRUE(driver);
   PtyScreen& s = *driver;
@@ -106,7 +106,8 @@ TEST(TerminalLayer, LargerTerminalShowsTheFrameTopLeftAndTheRestBlank) {
        {std::pair{81, 1}, std::pair{100, 25}, std::pair{1, 26}, std::pair{100, 30}}) {
     PtyCell cell = pty_cell(s, column, row);
     EXPECT_EQ(cell.unicode, U' ') << column << "," << row;
-    EXPECT_EQ(cell.background, -1) << column << "," << row << ": not the terminal's own blank";
+    EXPECT_EQ(cell.background, 0) << column << "," << row
+                                  << ": the screen's black, not the terminal's own background";
   }
   pty_send(s, "q");
   int status = 0;

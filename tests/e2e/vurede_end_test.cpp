@@ -273,6 +273,46 @@ TEST_F(VuredeEnd, SignalWithoutChangesWritesNothing) {
   EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
 }
 
+// A hang-up while the entry form stands open on an empty book: the empty record being entered
+// is no work to rescue, and the next start names no rescue.
+TEST_F(VuredeEnd, HangUpInTheEntryFormOfAnEmptyBookWritesNothing) {
+  start();
+  keys({"F2"});
+  ASSERT_TRUE(wait_shows(" Vuredeeingabe ")) << dump();
+  kill(pty_pid(*screen), SIGHUP);
+  int status = -1;
+  ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+  for (const auto& entry : fs::directory_iterator(directory))
+    EXPECT_NE(entry.path().extension(), ".sav") << entry.path();
+  EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
+}
+
+// A window made too small shows its notice with the way out: other keys do nothing, ESC or
+// Ctrl+C ends the program, the unsaved record rescued and the terminal given back.
+TEST_F(VuredeEnd, SmallWindowNoticeEndsWithEscOrCtrlC) {
+  for (const char* way_out : {"\x1b", "\x03"}) {
+    SCOPED_TRACE(way_out[0] == '\x1b' ? "ESC" : "Ctrl+C");
+    std::error_code ignored;
+    fs::remove(directory / "vurede.sav", ignored);
+    start({}, {"TMUX=/tmp/tmux-0/default,1,0"});
+    enter_record("5", "12", "Zahnarzt");
+    pty_resize(*screen, 70, 20);
+    ASSERT_TRUE(wait_shows("ESC oder Strg+C beendet das Programm.")) << dump();
+    pty_send(*screen, "q\x04\x1c");
+    pty_wait_quiet(*screen, 300);
+    ASSERT_TRUE(pty_running(*screen));
+    pty_send(*screen, way_out);
+    int status = -1;
+    ASSERT_TRUE(pty_wait_exit(*screen, status)) << dump();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_EQ(vurede_e2e::read_file(directory / "vurede.sav"), zahnarzt);
+    EXPECT_EQ(pty_tty_settings(*screen), pty_initial_tty_settings(*screen));
+    EXPECT_FALSE(pty_altscreen(*screen));
+    screen.reset();
+  }
+}
+
 TEST_F(VuredeEnd, DosShellAndBackWithTheScreenWholeAndTheBookKept) {
   start({}, {"COMSPEC=/bin/sh", "PS1=$ "});
   enter_record("5", "12", "Zahnarzt");
