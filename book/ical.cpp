@@ -33,11 +33,20 @@ const char* const x_month = "X-VUREDE-MONAT";
 const char* const x_mark = "X-VUREDE-MARKE";
 const char* const marked_category = "Markiert";
 
-bool gregorian_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 int days_in_month(int month, int year) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && gregorian_leap(year) ? 29 : days[month - 1];
+  return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
+}
+
+// The year from which a yearly series on `day`.`month` starts when asked for `year`: that year,
+// but 29 February exists in leap years only, so its series starts in the first leap year from
+// `year` on (RFC 5545, 3.3.10, drops the repetitions that fall on an invalid date, so every other
+// year is left out). A DATE has four digits of year: where that leap year lies past 9999, the
+// series starts in the last one before, 9996, the only one left that it can name.
+int series_start_year(int day, int month, int year) {
+  if (month != 2 || day != 29) return year;
+  while (!is_leap_year(year)) ++year;
+  return year > last_year ? last_leap_year : year;
 }
 
 std::string upper_ascii(std::string_view text) {
@@ -116,16 +125,9 @@ std::string description_of(const AppointmentRecord& record) {
 
 void add_event(std::string& out, const AppointmentRecord& record, int day, int month, int year,
                const std::string& uid, const std::string& dtstamp) {
-  // 29 February exists in leap years only: the series starts in one, and RFC 5545 (3.3.10) drops
-  // the yearly repetitions that fall on an invalid date, so every other year is left out.
-  // A DATE has four digits of year: where the next leap year lies past 9999, the series starts
-  // in the last leap year before, 9996, the only one left that it can name.
-  if (month == 2 && day == 29) {
-    while (!gregorian_leap(year)) ++year;
-    if (year > last_year) year = last_leap_year;
-  }
   char start[16];
-  std::snprintf(start, sizeof start, "%04d%02d%02d", year, month, day);
+  std::snprintf(start, sizeof start, "%04d%02d%02d", series_start_year(day, month, year), month,
+                day);
   add_line(out, "BEGIN:VEVENT");
   add_line(out, "UID:", uid);
   add_line(out, "DTSTAMP:", dtstamp);
@@ -774,11 +776,9 @@ std::string ics_update_event(std::string_view bytes, const AppointmentRecord& be
         if (has_sequence) add_line(out, "SEQUENCE:", std::to_string(sequence + 1));
         if (date_changed && date_ok) {
           if (year < 1583) year = 2000;
-          if (month == 2 && day == 29) {
-            while (!gregorian_leap(year)) ++year;
-          }
           char start[16];
-          std::snprintf(start, sizeof start, "%04d%02d%02d", year % 10000, month, day);
+          std::snprintf(start, sizeof start, "%04d%02d%02d", series_start_year(day, month, year),
+                        month, day);
           add_line(out, "DTSTART;VALUE=DATE:", start);
           add_line(out, "DURATION:P1D");
           if (after.day != two_digits(day)) {

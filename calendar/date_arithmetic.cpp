@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos_time.h"
 #include "toolkit/boxes.h"
 #include "toolkit/window.h"
 
@@ -122,8 +123,6 @@ void weekday_of_date(const std::string& system_date) {
   show_centered(23, "  " + line_weekday_names()[static_cast<size_t>(weekday)] + ", " + day_part +
                         " " + month_name + ", " + year_part + "  ");
 }
-
-bool is_leap_year(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 MonthLengths month_lengths(int year) {
   MonthLengths lengths = common_month_lengths;

@@ -1,5 +1,5 @@
-// Date arithmetic of the calendar functions: weekdays, leap years, month lengths, the weekday of
-// the 1st of a month, Easter with the movable feasts, Buß- und Bettag and the range message.
+// Date arithmetic of the calendar functions: weekdays, month lengths, the weekday of the 1st of a
+// month, Easter with the movable feasts, Buß- und Bettag and the range message.
 // State: none besides the name tables. Months count from 1; element 0 of a month table is unused.
 #pragma once
 
@@ -31,10 +31,7 @@ int weekday_number(int day, int month, int year);
 // Shows the weekday line of a date given as MM-DD-YYYY centred on row 23.
 void weekday_of_date(const std::string& system_date);
 
-// Gregorian leap year rule.
-bool is_leap_year(int year);
-
-// The month lengths of `year`, February 29 in a leap year.
+// The month lengths of `year`, February 29 in a leap year (is_leap_year, platform/dos_time.h).
 MonthLengths month_lengths(int year);
 
 // Weekday index 0 = Montag ... 6 = Sonntag of the 1st of `month` in `year`: the day count of

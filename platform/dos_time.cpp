@@ -70,6 +70,8 @@ int dos_milliseconds_to_next_second() {
   return static_cast<int>((1000000 - us + 999) / 1000) + 1;
 }
 
+bool is_leap_year(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
 std::string two_digits(int value) {
   return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
          static_cast<char>('0' + value % 10);

@@ -13,6 +13,9 @@ int dos_milliseconds_to_next_second();
 
 #include <string>
 
+// The Gregorian leap year rule, for every date the programs check or count.
+bool is_leap_year(int year);
+
 // The last two digits of `value` (not negative), with a leading zero: "07" of 7, as days,
 // months, hours and minutes are written.
 std::string two_digits(int value);

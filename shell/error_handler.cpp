@@ -21,13 +21,7 @@ std::string error_description(int number) {
   return error_table_description(number, support_phone(), true);
 }
 
-std::string run_error_text(int number) {
-  const std::string description = error_description(number);
-  const size_t first = description.find_first_not_of(' ');
-  const size_t last = description.find_last_not_of(' ');
-  return "Fehler " + std::to_string(number) + " (" +
-         (first == std::string::npos ? "" : description.substr(first, last - first + 1)) + ")";
-}
+std::string run_error_text(int number) { return error_table_text(number, support_phone(), true); }
 
 void handle_error(int error_number) {
   show_error_screen(error_number, error_description(error_number), draw_header_box);

@@ -2,6 +2,7 @@
 // No state of its own.
 #include "toolkit/error_screen.h"
 
+#include <string>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -61,6 +62,14 @@ std::string error_table_description(int number, const std::string& phone, bool d
     ++row;
   }
   return cp437(unknown_error);
+}
+
+std::string error_table_text(int number, const std::string& phone, bool device_rows) {
+  const std::string description = error_table_description(number, phone, device_rows);
+  const size_t first = description.find_first_not_of(' ');
+  const size_t last = description.find_last_not_of(' ');
+  return "Fehler " + std::to_string(number) + " (" +
+         (first == std::string::npos ? "" : description.substr(first, last - first + 1)) + ")";
 }
 
 namespace {

@@ -524,6 +524,11 @@ TEST(IcalServerEvent, AnUpdateRewritesOnlyWhatChangedAndKeepsTheRest) {
     EXPECT_EQ(back.records[0].mark, c.after.mark) << c.name;
     EXPECT_EQ(ics_event_uid(updated), "phone-1");
   }
+  // Moved to 29 February in a series from 9997: the last leap year that a DATE can name.
+  const std::string late =
+      ics_update_event(calendar(event("DTSTART;VALUE=DATE:99970305\r\nSUMMARY:Anna\r\n")),
+                       make("05", "03", "Anna"), make("29", "02", "Anna"), "20261231T120000Z");
+  EXPECT_NE(late.find("DTSTART;VALUE=DATE:99960229\r\n"), std::string::npos) << late;
 }
 
 TEST(IcalServerEvent, OneRecordIsOneEventWithTheGivenUid) {

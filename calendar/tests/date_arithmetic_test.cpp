@@ -10,6 +10,7 @@
 
 #include "calendar/perpetual.h"
 #include "platform/cp437.h"
+#include "platform/dos_time.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "toolkit/colors.h"
