@@ -16,6 +16,7 @@
 #include "calendar/month_printout.h"
 #include "platform/dosfs.h"
 #include "printing/printer.h"
+#include "bench/printout_bench.h"
 #include "settings/settings.h"
 
 int main(int argc, char** argv) {
@@ -35,25 +36,12 @@ int main(int argc, char** argv) {
   dosfs_init();
 
   int settings[printer_setting_count + 1] = {};
-  settings[printer_type] = 1;
-  settings[print_quality] = 1;
-  settings[charset_country] = 2;
-  settings[calendar_lines] = 1;
-  settings[page_length] = 60;
-  settings[calendar_margin] = 5;
-  settings[laser_typeface] = 3;
+  laser_calendar_settings(settings);
   AppointmentBook records;
   const int lengths[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   for (int month = 1; month <= 12; ++month) {
     for (int day = 1; day <= lengths[month]; ++day) {
-      AppointmentRecord& r = records.records[static_cast<size_t>(++records.record_count)];
-      r = AppointmentRecord{std::to_string(day),
-                            std::to_string(month),
-                            "Besprechung im Haus",
-                            "Unterlagen mitbringen",
-                            "Raum 12",
-                            "Tel. 0711 / 44 55 66",
-                            ""};
+      records.records[static_cast<size_t>(++records.record_count)] = full_book_record(day, month);
     }
   }
   fill_entry_tables(records);

@@ -81,6 +81,17 @@ const char32_t* escp_national_set(int number) {
   return escp_national_sets[0].characters;
 }
 
+// The byte at `k`, 0 past the end: a sequence cut off by the end of the stream reads zeros.
+unsigned char byte_at(std::string_view bytes, size_t k) {
+  return k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0;
+}
+
+// The tab stop after `x` when a stop stands every eight columns of `width` from the margin.
+double next_default_tab(double x, double margin, double width) {
+  const double step = 8 * width;
+  return margin + (std::floor((x - margin) / step + 1e-6) + 1) * step;
+}
+
 // ---- Pages ----------------------------------------------------------------------------------
 
 // The pages being filled, shared by both interpreters.
@@ -287,8 +298,7 @@ void interpret_escp(std::string_view bytes, Sheets& sheets) {
       case 9: {  // horizontal tab
         const double width = escp_pitch(s);
         if (s.tab_count < 0) {
-          const double step = 8 * width;
-          x = s.left_margin + (std::floor((x - s.left_margin) / step + 1e-6) + 1) * step;
+          x = next_default_tab(x, s.left_margin, width);
         } else {
           for (int i = 0; i < s.tab_count; ++i) {
             if (s.left_margin + s.tab_stops[i] > x + 1e-6) {
@@ -330,9 +340,7 @@ void interpret_escp(std::string_view bytes, Sheets& sheets) {
   };
   const size_t n = bytes.size();
   size_t i = 0;
-  auto at = [&](size_t k) -> unsigned char {
-    return k < n ? static_cast<unsigned char>(bytes[k]) : 0;
-  };
+  auto at = [&](size_t k) { return byte_at(bytes, k); };
   while (i < n) {
     const unsigned char c = at(i++);
     if (c != 27) {
@@ -597,9 +605,7 @@ void interpret_pcl(std::string_view bytes, Sheets& sheets) {
   };
   const size_t n = bytes.size();
   size_t i = 0;
-  auto at = [&](size_t k) -> unsigned char {
-    return k < n ? static_cast<unsigned char>(bytes[k]) : 0;
-  };
+  auto at = [&](size_t k) { return byte_at(bytes, k); };
   while (i < n) {
     const unsigned char c = at(i++);
     if (c != 27) {
@@ -607,11 +613,9 @@ void interpret_pcl(std::string_view bytes, Sheets& sheets) {
         case 8:
           x = std::max(0.0, x - s.hmi);
           break;
-        case 9: {
-          const double step = 8 * s.hmi;
-          x = s.left_margin + (std::floor((x - s.left_margin) / step + 1e-6) + 1) * step;
+        case 9:
+          x = next_default_tab(x, s.left_margin, s.hmi);
           break;
-        }
         case 10:
           if (s.line_termination >= 2) x = s.left_margin;
           line_feed();
