@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/dos_names.h"
+#include "platform/host_files.h"
 #include "platform/run_error.h"
 
 namespace {
@@ -539,23 +540,7 @@ void dosfs_copy_file(const std::string& from, const std::string& to) {
     close(in);
     raise_errno(error);
   }
-  int error = 0;
-  char block[4096];
-  for (;;) {
-    const ssize_t n = read(in, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) error = errno;
-      break;
-    }
-    for (ssize_t done = 0; done < n && error == 0;) {
-      const ssize_t w = write(out, block + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) error = errno;
-      done += w > 0 ? w : 0;
-    }
-    if (error != 0) break;
-  }
+  int error = host_copy_all(in, out);
   close(in);
   if (error == 0 && fchmod(out, st.st_mode & 07777) != 0) error = errno;
   if (error == 0 && fsync(out) != 0) error = errno;
@@ -639,21 +624,7 @@ void copy_host_file(const std::string& from, const std::string& to) {
     close(in);
     raise_errno(error);
   }
-  char buffer[65536];
-  int error = 0;
-  for (;;) {
-    ssize_t n = read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    for (ssize_t done = 0; done < n && error == 0;) {
-      const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) error = errno;
-      if (w > 0) done += w;
-    }
-    if (error != 0) break;
-  }
+  int error = host_copy_all(in, out);
   if (error == 0 && fsync(out) != 0) error = errno;
   close(in);
   if (close(out) != 0 && error == 0) error = errno;

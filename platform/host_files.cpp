@@ -121,6 +121,44 @@ bool write_in_place(const std::string& path, const std::string& bytes, std::stri
 
 }  // namespace
 
+int host_copy_all(int in, int out) {
+  char block[65536];
+  for (;;) {
+    const ssize_t n = read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(out, block + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return w < 0 ? errno : EIO;
+      done += w;
+    }
+  }
+}
+
+std::string host_stage_file(const std::string& dir, const std::string& prefix,
+                            const std::string& bytes, unsigned mode, std::string& error) {
+  // mkostemp makes the name, so that no file of the user is ever overwritten on the way.
+  std::string staging = dir + prefix + "XXXXXX";
+  const int fd = mkostemp(staging.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = system_words(errno);
+    return "";
+  }
+  int problem = host_write_all(fd, bytes) ? 0 : (errno != 0 ? errno : EIO);
+  if (problem == 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) problem = errno;
+  if (problem == 0 && fsync(fd) != 0) problem = errno;
+  if (close(fd) != 0 && problem == 0) problem = errno;
+  if (problem != 0) {
+    unlink(staging.c_str());
+    error = system_words(problem);
+    errno = problem;
+    return "";
+  }
+  return staging;
+}
+
 bool host_replace_file(const std::string& host_path, const std::string& bytes, std::string& error) {
   std::string target = host_path;
   struct stat st;
@@ -145,22 +183,13 @@ bool host_replace_file(const std::string& host_path, const std::string& bytes, s
     umask(mask);
     mode = 0666 & ~mask;
   }
-  // A name of its own beside the target, made by mkostemp, so that no file of the user is ever
-  // overwritten on the way, and one that no other staging of the programs takes for its own.
+  // A staging name that no other staging of the programs takes for its own.
   const size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
-  std::string staging = dir + ".neu-vurede-XXXXXX";
-  const int fd = mkostemp(staging.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = system_words(errno);
-    return false;
-  }
-  int problem = host_write_all(fd, bytes) ? 0 : (errno != 0 ? errno : EIO);
-  if (problem == 0 && fchmod(fd, mode) != 0) problem = errno;
-  if (problem == 0 && fsync(fd) != 0) problem = errno;
-  if (close(fd) != 0 && problem == 0) problem = errno;
-  if (problem == 0 && rename(staging.c_str(), target.c_str()) != 0) problem = errno;
-  if (problem != 0) {
+  const std::string staging = host_stage_file(dir, ".neu-vurede-", bytes, mode, error);
+  if (staging.empty()) return false;
+  if (rename(staging.c_str(), target.c_str()) != 0) {
+    const int problem = errno;
     unlink(staging.c_str());
     error = system_words(problem);
     return false;

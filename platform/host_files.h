@@ -30,6 +30,19 @@ bool host_replace_file(const std::string& host_path, const std::string& bytes, s
 // false (errno says why) when the system takes no more.
 bool host_write_all(int fd, const std::string& bytes);
 
+// Copies everything left to read from descriptor `in` to descriptor `out`, again where a signal
+// broke a read or a write off. 0, or the errno of the read or write that failed.
+int host_copy_all(int in, int out);
+
+// The first half of every write beside a target: writes all of `bytes` into a new hidden file of
+// the directory `dir` ("" or ending in "/"), named `prefix` and six characters that no other
+// file has, with the permission bits `mode`, and forces it to the disk. The staging file's path;
+// "" with `error` (and errno saying why) when it could not be written, and nothing is left. The
+// caller gives it its name: a rename that replaces (host_replace_file), or one that never does
+// (the rescue's dosfs_place_under_free_name).
+std::string host_stage_file(const std::string& dir, const std::string& prefix,
+                            const std::string& bytes, unsigned mode, std::string& error);
+
 // open(2) with `flags` (O_CLOEXEC added) that never waits on the way: a named pipe or a socket
 // is refused with ENXIO, since nothing says when its other end would come (a help file, a sound
 // file, a data or settings file that is a pipe must not freeze the program in its open or its

@@ -46,20 +46,14 @@ std::string rescue_base() {
 std::string write_new_file(const std::string& dir, const std::string& bytes) {
   if (dir.empty()) return "";
   const std::string folder = dir.back() == '/' ? dir : dir + "/";
-  std::string temporary = folder + ".vurede-sav-XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return "";
   const mode_t mask = umask(0);
   umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  bool ok = host_write_all(fd, bytes) && fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) {
-    const std::string path = dosfs_place_under_free_name(temporary, folder, rescue_base(), "sav");
-    if (!path.empty()) return path;
-  }
-  unlink(temporary.c_str());
-  return "";
+  std::string error;
+  const std::string staging = host_stage_file(folder, ".vurede-sav-", bytes, 0666 & ~mask, error);
+  if (staging.empty()) return "";
+  const std::string path = dosfs_place_under_free_name(staging, folder, rescue_base(), "sav");
+  if (path.empty()) unlink(staging.c_str());
+  return path;
 }
 
 // The host directory of data_path, or "" when it cannot be reached.

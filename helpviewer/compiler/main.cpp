@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "helpviewer/help_compiler.h"
+#include "platform/host_files.h"
 
 int main(int argc, char** argv) {
   int width = help_default_width;
@@ -41,14 +42,10 @@ int main(int argc, char** argv) {
     for (const auto& error : errors) std::cerr << error << "\n";
     return 1;
   }
-  // Written beside and renamed over, so that a failed write never leaves half a help file.
-  const std::string temporary = output + ".new";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out || std::rename(temporary.c_str(), output.c_str()) != 0) {
+  // Replaced whole, so that a failed write never leaves half a help file.
+  std::string error;
+  if (!host_replace_file(output, bytes, error)) {
     std::cerr << output << ": cannot be written\n";
-    std::remove(temporary.c_str());
     return 1;
   }
   return 0;
