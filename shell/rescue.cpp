@@ -41,7 +41,7 @@ std::string rescue_base() {
 
 // Writes `bytes` whole into a hidden file of `dir`, then gives it the first free rescue name,
 // without replacing anything, so two rescues never meet in one file.
-// Plain POSIX calls, not file number 1: the program may be anywhere, even in the middle of
+// Host files, not file number 1: the program may be anywhere, even in the middle of
 // writing another file through the channel. Returns the host path, or "".
 std::string write_new_file(const std::string& dir, const std::string& bytes) {
   if (dir.empty()) return "";
