@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+
+// The library is called through the pointers below, not through the header's checking macros.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 #include <expat.h>
 
@@ -16,6 +20,45 @@ namespace {
 
 // Larger than any answer a calendar of 366 events gives; a server that sends more is refused.
 constexpr size_t largest_answer = 64u << 20;
+
+// libcurl, loaded when a sync opens its connection: the conversions of vurede-ics need none of
+// it, and the library with its TLS, LDAP and SSH dependencies costs every start some 7 MB of
+// resident memory.
+struct Curl {
+  decltype(&curl_global_init) global_init;
+  decltype(&curl_global_cleanup) global_cleanup;
+  decltype(&curl_easy_init) easy_init;
+  decltype(&curl_easy_cleanup) easy_cleanup;
+  decltype(&curl_easy_setopt) easy_setopt;
+  decltype(&curl_easy_perform) easy_perform;
+  decltype(&curl_easy_getinfo) easy_getinfo;
+  decltype(&curl_easy_strerror) easy_strerror;
+  decltype(&curl_slist_append) slist_append;
+  decltype(&curl_slist_free_all) slist_free_all;
+};
+
+template <typename Function>
+bool find_function(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+bool load_curl(Curl& f) {
+  void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  return library != nullptr && find_function(library, "curl_global_init", f.global_init) &&
+         find_function(library, "curl_global_cleanup", f.global_cleanup) &&
+         find_function(library, "curl_easy_init", f.easy_init) &&
+         find_function(library, "curl_easy_cleanup", f.easy_cleanup) &&
+         find_function(library, "curl_easy_setopt", f.easy_setopt) &&
+         find_function(library, "curl_easy_perform", f.easy_perform) &&
+         find_function(library, "curl_easy_getinfo", f.easy_getinfo) &&
+         find_function(library, "curl_easy_strerror", f.easy_strerror) &&
+         find_function(library, "curl_slist_append", f.slist_append) &&
+         find_function(library, "curl_slist_free_all", f.slist_free_all);
+}
+
+const Curl* lib = nullptr;  // set by caldav_open
+bool curl_ready = false;    // curl_global_init done
 
 CURL* handle = nullptr;
 CaldavConfig settings;
@@ -143,7 +186,7 @@ size_t take_header(char* data, size_t size, size_t count, void* user) {
 }
 
 std::string transport_failure(CURLcode code, const char* detail) {
-  const std::string what = detail[0] != 0 ? detail : curl_easy_strerror(code);
+  const std::string what = detail[0] != 0 ? detail : lib->easy_strerror(code);
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return "Server nicht gefunden (" + what + ")";
@@ -173,35 +216,35 @@ Answer request(const char* method, const std::string& path, const std::string& b
                const std::vector<std::string>& headers) {
   Answer answer;
   const std::string url = origin + path;
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method);
+  lib->easy_setopt(handle, CURLOPT_URL, url.c_str());
+  lib->easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method);
   curl_slist* list = nullptr;
-  for (const std::string& header : headers) list = curl_slist_append(list, header.c_str());
+  for (const std::string& header : headers) list = lib->slist_append(list, header.c_str());
   // No "Expect: 100-continue" round trip before a body.
-  list = curl_slist_append(list, "Expect:");
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
+  list = lib->slist_append(list, "Expect:");
+  lib->easy_setopt(handle, CURLOPT_HTTPHEADER, list);
   if (std::strcmp(method, "GET") == 0 || std::strcmp(method, "DELETE") == 0) {
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method);
+    lib->easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
+    lib->easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    lib->easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method);
   } else {
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    lib->easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+    lib->easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   }
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &answer);
+  lib->easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
+  lib->easy_setopt(handle, CURLOPT_HEADERDATA, &answer);
   char detail[CURL_ERROR_SIZE] = "";
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, detail);
+  lib->easy_setopt(handle, CURLOPT_ERRORBUFFER, detail);
   ++request_count;
-  const CURLcode code = curl_easy_perform(handle);
-  curl_slist_free_all(list);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+  const CURLcode code = lib->easy_perform(handle);
+  lib->slist_free_all(list);
+  lib->easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
   if (answer.too_large) fail("die Antwort des Servers ist zu groß (über 64 MB)");
   if (code != CURLE_OK) fail(transport_failure(code, detail));
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
+  lib->easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
   if (auth_taken.empty() && answer.status < 400) {
     long avail = 0;
-    curl_easy_getinfo(handle, CURLINFO_HTTPAUTH_AVAIL, &avail);
+    lib->easy_getinfo(handle, CURLINFO_HTTPAUTH_AVAIL, &avail);
     if (avail & CURLAUTH_DIGEST) {
       auth_taken = "digest";
     } else if (avail & CURLAUTH_BASIC) {
@@ -410,40 +453,45 @@ void caldav_open(const CaldavConfig& config) {
   collection_path = path;
   auth_taken = config.auth;
   request_count = 0;
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  handle = curl_easy_init();
+  static Curl functions;
+  static const bool loaded = load_curl(functions);
+  if (!loaded) fail("libcurl lässt sich nicht laden (Debian-Paket libcurl4)");
+  lib = &functions;
+  if (!curl_ready) curl_ready = lib->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  handle = lib->easy_init();
   if (handle == nullptr) fail("libcurl lässt sich nicht einrichten");
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, take_body);
-  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, take_header);
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 15L);
+  lib->easy_setopt(handle, CURLOPT_WRITEFUNCTION, take_body);
+  lib->easy_setopt(handle, CURLOPT_HEADERFUNCTION, take_header);
+  lib->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib->easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  lib->easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 15L);
   // A server that stops sending in the middle of an answer counts as gone.
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, config.timeout_seconds);
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, "vurede-ics/5.0");
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!config.ca_file.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, config.ca_file.c_str());
+  lib->easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  lib->easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, config.timeout_seconds);
+  lib->easy_setopt(handle, CURLOPT_USERAGENT, "vurede-ics/5.0");
+  lib->easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib->easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!config.ca_file.empty()) lib->easy_setopt(handle, CURLOPT_CAINFO, config.ca_file.c_str());
   if (!config.user.empty()) {
-    curl_easy_setopt(handle, CURLOPT_USERNAME, config.user.c_str());
-    curl_easy_setopt(handle, CURLOPT_PASSWORD, config.password.c_str());
+    lib->easy_setopt(handle, CURLOPT_USERNAME, config.user.c_str());
+    lib->easy_setopt(handle, CURLOPT_PASSWORD, config.password.c_str());
   } else {
-    curl_easy_setopt(handle, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+    lib->easy_setopt(handle, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
   }
   long methods = CURLAUTH_BASIC | CURLAUTH_DIGEST;
   if (config.auth == "basic") methods = CURLAUTH_BASIC;
   if (config.auth == "digest") methods = CURLAUTH_DIGEST;
-  curl_easy_setopt(handle, CURLOPT_HTTPAUTH, methods);
+  lib->easy_setopt(handle, CURLOPT_HTTPAUTH, methods);
 }
 
 void caldav_close() {
-  if (handle != nullptr) curl_easy_cleanup(handle);
+  if (handle != nullptr) lib->easy_cleanup(handle);
   handle = nullptr;
   // The password is not kept in memory longer than the connection.
   std::fill(settings.password.begin(), settings.password.end(), '\0');
-  curl_global_cleanup();
+  if (curl_ready) lib->global_cleanup();
+  curl_ready = false;
 }
 
 std::string caldav_auth_used() { return auth_taken; }

@@ -21,6 +21,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/dosfs.h"
+#include "platform/host_files.h"
 #include "platform/printer_pages.h"
 #include "platform/printer_pdf.h"
 #include "platform/printer_text.h"
@@ -215,10 +216,18 @@ void require_input() {
 void file_open_input(const std::string& dos_path) {
   file_close_all();
   const DosFileTarget t = dosfs_file_target(dos_path);
-  if (!t.exists) raise_run_error(error_file_not_found);
+  // A named pipe or a socket is no DOS file, and no listing shows it; named all the same (typed
+  // into the selector, or as term.prt), it is a file that cannot be opened, as a directory is.
+  if (!t.exists) {
+    struct stat st;
+    raise_run_error(stat(t.host_path.c_str(), &st) == 0 ? error_access_denied
+                                                        : error_file_not_found);
+  }
   if (t.directory) raise_run_error(error_access_denied);
-  const int fd = open(t.host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) raise_errno(errno);
+  // Opened without waiting, should the entry have become a pipe since it was found: a plain
+  // open would wait for a writer for ever.
+  const int fd = host_open_file(t.host_path, O_RDONLY);
+  if (fd < 0) raise_run_error(errno == ENXIO ? error_access_denied : run_error_from_errno(errno));
   channel.mode = Mode::input;
   channel.fd = fd;
 }

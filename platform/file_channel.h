@@ -6,6 +6,8 @@
 #include <vector>
 
 // File number 1: one file at a time. Opening any file closes all files first.
+// Opens for reading: a missing file is error 53; a directory, a named pipe or a socket, which no
+// program could read as a file, is 75 at once.
 void file_open_input(const std::string& dos_path);
 // Closing the channel (file_close_all, and every open, which closes first) gives a printer
 // command the end of its input and waits for it up to three seconds: one that cannot be started

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +73,38 @@ TEST_F(ChannelTest, ReadRestGivesTheFileUnchanged) {
   EXPECT_EQ(error_of([] { file_read_rest(); }), 52);
   file_open_output("C:\\ITEMS.DAT");
   EXPECT_EQ(error_of([] { file_read_rest(); }), 54);
+  file_close_all();
+}
+
+// A data or settings file that is a named pipe (with or without a program holding it open for
+// writing, or behind a link), a socket or a directory is error 75 at once, and nothing stays
+// open: a plain open would wait for a writer, a plain read for bytes, for ever.
+TEST_F(ChannelTest, WhatIsNoFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((c_root / "rohr.dat").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((c_root / "offen.dat").c_str(), 0600), 0);
+  const int writer = open((c_root / "offen.dat").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  fs::create_symlink("rohr.dat", c_root / "verweis.dat");
+  fs::create_directory(c_root / "ordner.dat");
+  const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (c_root / "sockel.dat").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  for (const char* name :
+       {"C:\\ROHR.DAT", "C:\\OFFEN.DAT", "C:\\VERWEIS.DAT", "C:\\SOCKEL.DAT", "C:\\ORDNER.DAT"}) {
+    file_open_input("C:\\DATEN\\VUREDE.DAT");
+    EXPECT_EQ(error_of([name] { file_open_input(name); }), error_access_denied) << name;
+    EXPECT_FALSE(file_is_open()) << name;
+  }
+  close(writer);
+  close(sock);
+  // The data file beside them still opens, and a missing one is still 53.
+  file_open_input("C:\\DATEN\\VUREDE.DAT");
+  EXPECT_EQ(file_read_rest(), "\"01\"");
+  EXPECT_EQ(error_of([] { file_open_input("C:\\FEHLT.DAT"); }), error_file_not_found);
   file_close_all();
 }
 
