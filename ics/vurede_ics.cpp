@@ -5,6 +5,7 @@
 #include "ics/vurede_ics.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +85,14 @@ std::string in_quotes(const std::string& utf8) { return "\u201E" + utf8 + "\u201
 // line names no support telephone: its programming errors say only what they are.
 std::string error_text(int number) { return utf8_from_cp437(error_table_text(number, "", true)); }
 
+// Why a file could not be read, in words: a named pipe, a socket or a directory named as a file is
+// refused with the error the program gives for a file that cannot be opened, since reading it
+// would wait for a writer that may never come (standard input is "-").
+std::string read_error_words(int cause, const std::string& system_words) {
+  if (cause == ENXIO) return error_text(error_access_denied) + ", keine gewöhnliche Datei";
+  return system_words;
+}
+
 // The whole calendar of a file or of standard input ("-"), refused above largest_calendar
 // either way: no phone holds more, and more would only fill the memory.
 bool read_calendar(const std::string& path, std::string& bytes, std::string& problem) {
@@ -95,12 +104,13 @@ bool read_calendar(const std::string& path, std::string& bytes, std::string& pro
   const bool read =
       !too_large_file && (path == "-" ? host_read_all(0, bytes, error, largest_calendar)
                                       : host_read_file(path, bytes, error, largest_calendar));
+  const int cause = errno;
   if (too_large_file || (read && bytes.size() > largest_calendar)) {
     problem = shown + " ist größer als 64 MB, keine Kalenderdatei";
     return false;
   }
   if (!read) {
-    problem = "kann " + shown + " nicht lesen: " + error;
+    problem = "kann " + shown + " nicht lesen: " + read_error_words(cause, error);
     return false;
   }
   return true;
@@ -168,7 +178,7 @@ int export_book(const std::vector<std::string>& args) {
   }
 
   std::error_code error;
-  if (!fs::is_regular_file(data_file, error)) {
+  if (!fs::exists(data_file, error)) {
     message(data_file + " gibt es nicht");
     return status_nothing_written;
   }
@@ -189,7 +199,8 @@ int export_book(const std::vector<std::string>& args) {
 
   std::string bytes, problem;
   if (!host_read_file(data_file, bytes, problem)) {
-    message("kann " + data_file + " nicht lesen: " + problem);
+    const int cause = errno;
+    message("kann " + data_file + " nicht lesen: " + read_error_words(cause, problem));
     return status_nothing_written;
   }
   // The book's own reading of a data file, without the screens of its load.

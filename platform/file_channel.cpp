@@ -1,4 +1,4 @@
-// File number 1: the one open file of the programs (read item by item, or written into a new file
+// File number 1: the one open file of the programs (read whole, or written into a new file
 // beside its target until the commit), and the printer ports, which append to a file or pipe
 // into a command, as bytes or through the text filter. State: the one open channel with its read
 // buffer, write buffer, staging name, printer command and text filter state.
@@ -21,6 +21,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/dosfs.h"
+#include "platform/host_files.h"
 #include "platform/printer_pages.h"
 #include "platform/printer_pdf.h"
 #include "platform/printer_text.h"
@@ -207,18 +208,23 @@ void require_input() {
   if (channel.mode != Mode::input) raise_run_error(error_bad_file_mode);
 }
 
-// What comes before an item and is passed over: blanks, and line ends too unless the last item
-// ended at a comma (then a line end ends the empty item that follows the comma).
-
 }  // namespace
 
 void file_open_input(const std::string& dos_path) {
   file_close_all();
   const DosFileTarget t = dosfs_file_target(dos_path);
-  if (!t.exists) raise_run_error(error_file_not_found);
+  // A named pipe or a socket is no DOS file, and no listing shows it; named all the same (typed
+  // into the selector, or as term.prt), it is a file that cannot be opened, as a directory is.
+  if (!t.exists) {
+    struct stat st;
+    raise_run_error(stat(t.host_path.c_str(), &st) == 0 ? error_access_denied
+                                                        : error_file_not_found);
+  }
   if (t.directory) raise_run_error(error_access_denied);
-  const int fd = open(t.host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) raise_errno(errno);
+  // Opened without waiting, should the entry have become a pipe since it was found: a plain
+  // open would wait for a writer for ever.
+  const int fd = host_open_file(t.host_path, O_RDONLY);
+  if (fd < 0) raise_run_error(errno == ENXIO ? error_access_denied : run_error_from_errno(errno));
   channel.mode = Mode::input;
   channel.fd = fd;
 }
@@ -314,10 +320,6 @@ std::string file_read_rest() {
   return rest;
 }
 
-void file_write_quoted(const std::string& text) { put("\"" + text + "\""); }
-void file_write_number(long number) { put(std::to_string(number)); }
-void file_write_comma() { put(","); }
-void file_write_line_end() { put("\r\n"); }
 void file_write_bytes(const std::string& bytes) { put(bytes); }
 
 namespace {

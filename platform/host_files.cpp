@@ -46,7 +46,7 @@ int host_open_file(const std::string& host_path, int flags, unsigned mode) {
   const int fd = open(host_path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
+  if (fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISDIR(st.st_mode) ||
       fcntl(fd, F_SETFL, flags & O_APPEND) != 0) {
     close(fd);
     errno = ENXIO;
@@ -74,13 +74,18 @@ bool host_read_all(int fd, std::string& bytes, std::string& error, size_t limit)
 bool host_read_file(const std::string& host_path, std::string& bytes, std::string& error,
                     size_t limit) {
   bytes.clear();
-  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A named pipe given as a file would hold the reader until something writes into it.
+  const int fd = host_open_file(host_path, O_RDONLY);
   if (fd < 0) {
-    error = system_words(errno);
+    const int cause = errno;
+    error = system_words(cause);
+    errno = cause;
     return false;
   }
   const bool read_whole = host_read_all(fd, bytes, error, limit);
+  const int cause = errno;
   close(fd);
+  errno = cause;
   return read_whole;
 }
 

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string>
 
-// The whole content of a host file; false with `error` (the system's words) when it cannot be read.
+// The whole content of a host file; false with `error` (the system's words) and errno when it
+// cannot be read. It is opened by host_open_file: a named pipe, a socket or a directory is refused
+// at once (ENXIO) instead of read.
 // With a `limit` the read stops once `bytes` holds more than `limit` bytes, so that a file too
 // large for its caller is told by that size without ever being read whole.
 bool host_read_file(const std::string& host_path, std::string& bytes, std::string& error,
@@ -29,8 +31,9 @@ bool host_replace_file(const std::string& host_path, const std::string& bytes, s
 bool host_write_all(int fd, const std::string& bytes);
 
 // open(2) with `flags` (O_CLOEXEC added) that never waits on the way: a named pipe or a socket
-// is refused with ENXIO, since nothing says when its other end would come (a help file or a
-// sound file that is a pipe must not freeze the program in its open or its reads). -1 with
+// is refused with ENXIO, since nothing says when its other end would come (a help file, a sound
+// file, a data or settings file that is a pipe must not freeze the program in its open or its
+// reads), and so is a directory, which is no file to read. Devices open as they are. -1 with
 // errno when it cannot be opened.
 int host_open_file(const std::string& host_path, int flags, unsigned mode = 0666);
 

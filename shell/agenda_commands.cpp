@@ -5,6 +5,7 @@
 // No state.
 #include "shell/agenda_commands.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -161,7 +162,10 @@ bool read_book(const AgendaRequest& request, std::vector<AppointmentRecord>& rec
     shown_name = from_host(request.host_file);
     std::string bytes, problem;
     if (!host_read_file(request.host_file, bytes, problem)) {
-      complain("Datendatei " + shown_name + ": " + from_host(problem));
+      // A named pipe, a socket or a directory is refused as the program's load refuses it.
+      const int cause = errno;
+      complain("Datendatei " + shown_name + ": " +
+               (cause == ENXIO ? run_error_text(error_access_denied) : from_host(problem)));
       return false;
     }
     read = parse_data_file(bytes);

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,12 +67,44 @@ TEST_F(ChannelTest, ReadRestGivesTheFileUnchanged) {
   file_open_input("C:\\ITEMS.DAT");
   file_open_input("C:\\ITEMS.DAT");
   EXPECT_EQ(file_read_rest(), "a,b");
-  EXPECT_EQ(error_of([] { file_write_comma(); }), 54);
+  EXPECT_EQ(error_of([] { file_write_bytes(","); }), 54);
   file_close_all();
   EXPECT_FALSE(file_is_open());
   EXPECT_EQ(error_of([] { file_read_rest(); }), 52);
   file_open_output("C:\\ITEMS.DAT");
   EXPECT_EQ(error_of([] { file_read_rest(); }), 54);
+  file_close_all();
+}
+
+// A data or settings file that is a named pipe (with or without a program holding it open for
+// writing, or behind a link), a socket or a directory is error 75 at once, and nothing stays
+// open: a plain open would wait for a writer, a plain read for bytes, for ever.
+TEST_F(ChannelTest, WhatIsNoFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((c_root / "rohr.dat").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((c_root / "offen.dat").c_str(), 0600), 0);
+  const int writer = open((c_root / "offen.dat").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  fs::create_symlink("rohr.dat", c_root / "verweis.dat");
+  fs::create_directory(c_root / "ordner.dat");
+  const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (c_root / "sockel.dat").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  for (const char* name :
+       {"C:\\ROHR.DAT", "C:\\OFFEN.DAT", "C:\\VERWEIS.DAT", "C:\\SOCKEL.DAT", "C:\\ORDNER.DAT"}) {
+    file_open_input("C:\\DATEN\\VUREDE.DAT");
+    EXPECT_EQ(error_of([name] { file_open_input(name); }), error_access_denied) << name;
+    EXPECT_FALSE(file_is_open()) << name;
+  }
+  close(writer);
+  close(sock);
+  // The data file beside them still opens, and a missing one is still 53.
+  file_open_input("C:\\DATEN\\VUREDE.DAT");
+  EXPECT_EQ(file_read_rest(), "\"01\"");
+  EXPECT_EQ(error_of([] { file_open_input("C:\\FEHLT.DAT"); }), error_file_not_found);
   file_close_all();
 }
 
@@ -84,12 +119,8 @@ std::vector<std::string> hidden_files(const fs::path& dir) {
 TEST_F(ChannelTest, WriterStagesBesideTheTarget) {
   const fs::path target = c_root / "Daten" / "vurede.dat";
   auto write_record = [] {
-    file_write_quoted("05");
-    file_write_comma();
-    file_write_quoted("Zahnarzt, 10 Uhr");
-    file_write_comma();
-    file_write_number(-12);
-    file_write_line_end();
+    file_write_bytes("\"05\",\"Zahnarzt, 10 Uhr\"");
+    file_write_bytes(",-12\r\n");
     file_write_bytes(std::string("\x1b@\x00", 3));
   };
   const std::string expected = std::string("\"05\",\"Zahnarzt, 10 Uhr\",-12\r\n\x1b@\x00", 32);
@@ -159,7 +190,7 @@ TEST_F(PrinterTest, PortsReachTheirDestinations) {
   setenv("VUREDE_LPT2", ("|cat >" + piped.string()).c_str(), 1);
   file_open_printer("Lpt2:");
   file_write_bytes(bytes);
-  file_write_line_end();
+  file_write_bytes("\r\n");
   file_close_all();
   EXPECT_EQ(read_file(piped), bytes + "\r\n");
 

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +131,38 @@ TEST_F(HostFiles, ReadStopsPastItsLimit) {
   std::string bytes, error;
   EXPECT_FALSE(host_read_file((dir / "fehlt").string(), bytes, error));
   EXPECT_FALSE(error.empty());
+}
+
+// Whole-file reads of what is no file: each is refused at once with ENXIO, where a plain read
+// would wait for a writer for ever (a pipe that some other program holds open for writing too).
+// A device is read as it stands.
+TEST_F(HostFiles, ReadRefusesPipesSocketsAndDirectories) {
+  ASSERT_EQ(mkfifo((dir / "rohr").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "offen").c_str(), 0600), 0);
+  const int writer = open((dir / "offen").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (dir / "sockel").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(sock, 1), 0);
+  fs::create_directory(dir / "ordner");
+  fs::create_symlink("rohr", dir / "verweis");
+  for (const char* name : {"rohr", "offen", "sockel", "ordner", "verweis"}) {
+    std::string bytes, error;
+    errno = 0;
+    EXPECT_FALSE(host_read_file((dir / name).string(), bytes, error)) << name;
+    EXPECT_EQ(errno, ENXIO) << name;
+    EXPECT_FALSE(error.empty()) << name;
+  }
+  close(writer);
+  close(sock);
+  std::string bytes = "alt", error;
+  EXPECT_TRUE(host_read_file("/dev/null", bytes, error)) << error;
+  EXPECT_EQ(bytes, "");
 }
 
 }  // namespace

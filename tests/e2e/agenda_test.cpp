@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,7 +230,11 @@ TEST_F(AgendaTest, RefusalsAndADamagedDataFile) {
        "vurede: --heute und --erinnern gehen nur einzeln (Hilfe mit: vurede --help)\n"},
       {"a missing --datei", "--heute --datei fehlt.dat",
        "vurede: Datendatei fehlt.dat: No such file or directory\n"},
+      // A named pipe would hold the read for ever.
+      {"a pipe as --datei", "--heute --datei rohr.dat",
+       "vurede: Datendatei rohr.dat: Fehler 75 (Datei gegen Zugriff gesperrt !)\n"},
   };
+  ASSERT_EQ(mkfifo((directory / "rohr.dat").c_str(), 0600), 0);
   for (const Case& c : cases) {
     const Outcome outcome = vurede(c.arguments);
     EXPECT_EQ(outcome.status, 2) << c.what;
@@ -250,6 +255,12 @@ TEST_F(AgendaTest, RefusalsAndADamagedDataFile) {
   EXPECT_EQ(missing.err,
             "vurede: Einstellungen term.prt: Fehler 53 (Angegebene Datei wurde nicht gefunden bzw. "
             "Drucker nicht eingeschaltet !)\n");
+  // Settings that are a named pipe: refused as a file that cannot be opened.
+  ASSERT_EQ(mkfifo((directory / "term.prt").c_str(), 0600), 0);
+  missing = vurede("--heute");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err,
+            "vurede: Einstellungen term.prt: Fehler 75 (Datei gegen Zugriff gesperrt !)\n");
 
   // A file that breaks off inside its third record: the two before it are shown, the damage is
   // named with its error number.

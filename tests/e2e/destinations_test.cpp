@@ -1,11 +1,12 @@
 // The outside files the main program writes to or reads on the way, end to end: a printer file
 // moved away between two printouts, a relative printer destination after the directory has
-// changed, and printer, speaker and help files that are named pipes nobody serves, each with an
-// unsaved record and SIGTERM afterwards.
+// changed, and printer, speaker, help, data and settings files that are named pipes nobody
+// serves, each with an unsaved record and SIGTERM afterwards.
 #include <gtest/gtest.h>
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,6 +148,47 @@ TEST_F(Destinations, HelpFilePipe) {
   ASSERT_TRUE(wait_shows(" Die Hilfedatei ter.hlp ist nicht lesbar ! ")) << dump();
   keys({"Return"});
   ASSERT_TRUE(wait_main_menu()) << dump();
+  expect_rescue_at_sigterm();
+}
+
+// A data file that is a named pipe is no file of the selector: no list shows it, and typed after
+// F5 it finds nothing to load, even with a program holding its other end that never writes. The
+// selector goes on answering keys, and the program still serves SIGTERM with its rescue.
+TEST_F(Destinations, DataFilePipe) {
+  ASSERT_EQ(mkfifo((directory / "rohr.dat").c_str(), 0600), 0);
+  const int writer = open((directory / "rohr.dat").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  start();
+  enter_record("5", "12", "Zahnarzt");
+  remember_main_screen();
+  keys({"F5"});
+  ASSERT_TRUE(wait_shows(" Vuredee        Vallek Software ")) << dump();
+  EXPECT_FALSE(shows("rohr")) << dump();
+  keys({"Tab"});
+  type("C:\\ROHR.DAT");
+  keys({"Return"});
+  pty_wait_quiet(*screen);
+  EXPECT_FALSE(shows("Fehlernummer")) << dump();
+  EXPECT_TRUE(shows("Sie erreichen die Dateiselektionsmaske")) << dump();
+  keys({"Esc"});
+  ASSERT_TRUE(wait_main_menu()) << dump();
+  EXPECT_TRUE(shows(" Anzahl   :  366 - 1 ")) << dump();
+  close(writer);
+  expect_rescue_at_sigterm();
+}
+
+// A settings file that is a named pipe at start: the start-up's error window with 75 instead of
+// a program that never shows its title, and the main menu after a key.
+TEST_F(Destinations, SettingsPipeAtStart) {
+  fs::remove(directory / "term.prt");
+  ASSERT_EQ(mkfifo((directory / "term.prt").c_str(), 0600), 0);
+  launch();
+  ASSERT_TRUE(wait_shows("Fehlernummer", 10000)) << dump();
+  EXPECT_EQ(text_at(31, 9, 19), " Fehlernummer :  75");
+  pty_send(*screen, "x");
+  ASSERT_TRUE(wait_shows(" Programm - Info ")) << dump();
+  remember_main_screen();
+  enter_record("5", "12", "Zahnarzt");
   expect_rescue_at_sigterm();
 }
 

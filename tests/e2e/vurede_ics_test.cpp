@@ -4,6 +4,7 @@
 // --help and --version answer without taking the terminal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -391,6 +392,45 @@ TEST_F(IcsTest, DamagedDataFilesAndBadNamesAreToldInWords) {
 
   start();
   load_data(cp437("C:\\GRÜN.DAT"), 1);
+}
+
+// A named pipe (with no writer, or held open by one that never writes) or a directory: as input
+// each is refused at once with the error of a file that cannot be opened, where a plain read
+// would wait for ever; standard input, "-", is read from its pipe as before.
+TEST_F(IcsTest, PipesAndDirectoriesAreNoInputFiles) {
+  write_file(directory / "book.dat", record("05", "12", "Zahnarzt"));
+  ASSERT_EQ(ics("export book.dat -o book.ics").status, 0);
+  ASSERT_EQ(mkfifo((directory / "rohr.ics").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((directory / "rohr.dat").c_str(), 0600), 0);
+  const int writer = open((directory / "rohr.dat").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  fs::create_directory(directory / "ordner.ics");
+  const std::string refused =
+      " nicht lesen: Fehler 75 (Datei gegen Zugriff gesperrt !), keine "
+      "gewöhnliche Datei\n";
+  struct Case {
+    const char* arguments;
+    const char* input;
+  } cases[] = {
+      {"import rohr.ics -o neu.dat", "rohr.ics"},
+      {"import ordner.ics -o neu.dat", "ordner.ics"},
+      {"export rohr.dat -o neu.ics", "rohr.dat"},
+  };
+  for (const Case& c : cases) {
+    // Bounded, so that a read that waits shows as a failure and not as a test that never ends.
+    Outcome result = run("timeout 10 " + shell_quoted(pty_built_program("programs/vurede-ics")) +
+                         " " + c.arguments);
+    EXPECT_EQ(result.status, 2) << c.arguments;
+    EXPECT_EQ(result.err, "vurede-ics: kann " + std::string(c.input) + refused) << c.arguments;
+  }
+  close(writer);
+  EXPECT_FALSE(fs::exists(directory / "neu.dat"));
+  EXPECT_FALSE(fs::exists(directory / "neu.ics"));
+
+  Outcome piped = run("cat book.ics | " + shell_quoted(pty_built_program("programs/vurede-ics")) +
+                      " import - -o neu.dat");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(read_file(directory / "neu.dat"), record("05", "12", "Zahnarzt"));
 }
 
 TEST_F(IcsTest, StandardInputHasTheSameLimitAsAFile) {
