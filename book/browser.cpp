@@ -133,7 +133,7 @@ void browse_records(int& position, const std::string& today_text) {
     } else if (key == key_f10) {
       position = delete_dialog(position);
     } else if (key == key_f1) {
-      show_help();
+      run_help_hook();
       show_row_one();
       show_status_line(2, " Uhrzeit : " + dos_time_text() +
                               "                                      Datum : " + today_text + "  ");

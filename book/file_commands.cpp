@@ -18,11 +18,6 @@
 #include "toolkit/text.h"
 #include "toolkit/window.h"
 
-std::string drive_letter(int drive) {
-  if (drive < 0 || drive > 4) return "";
-  return std::string(1, static_cast<char>('A' + drive));
-}
-
 std::string root_as_drive(const std::string& path) {
   const bool letter = path.size() == 3 &&
                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
@@ -135,10 +130,10 @@ void path_dialog() {
       cp437(" Abbrechen mit >> ESC <<  oder  >> return <<  ")};
   fill_background(1, 25, colors[role_background]);
   draw_header_box();
-  const std::string letter = drive_letter(current_drive());
+  const std::string drive = dosfs_drive_name(current_drive());
   const std::string directory = current_directory();
-  book.data_path = letter + ":\\" + directory;
-  show_centered(8, " Aktuelles Laufwerk : " + letter + "    " +
+  book.data_path = drive + "\\" + directory;
+  show_centered(8, " Aktuelles Laufwerk : " + drive.substr(0, 1) + "    " +
                        " Aktuelles Verzeichnis : " + directory + " ");
   std::string last_key;
   input_box("Pfad oder Laufwerk bestimmen", hints, 2, "Eingabe :", book.data_path, 48, 48,
@@ -158,7 +153,7 @@ void drive_dialog() {
   static const std::vector<std::string> items = {" 1.Laufwerk { A } ", " 2.Laufwerk { B } ",
                                                  " 3.Laufwerk { C } ", " 4.Laufwerk { D } ",
                                                  " 5.Laufwerk { E } "};
-  const std::string letter = drive_letter(current_drive());
+  const std::string letter = dosfs_drive_name(current_drive()).substr(0, 1);
   int choice = 0;
   choice_box(36, 6, choice, " Aktuell : " + letter + " ", items, 5, colors[role_menu_frame],
              colors[role_menu_selection], 0);

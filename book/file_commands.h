@@ -18,9 +18,6 @@ void drive_dialog();
 // Empties the book after confirmation.
 void clear_dialog();
 
-// The drive letter of drive number 0 to 4 ("A" to "E"), else an empty text.
-std::string drive_letter(int drive);
-
 // data_path keeps a root directory as drive and colon: a three-character text of a letter, ":"
 // and "\" loses its "\"; every other text stays as it is.
 std::string root_as_drive(const std::string& path);

@@ -30,7 +30,6 @@ std::array<EntryTable, 4>& entry_tables() {
   return tables;
 }
 
-const std::string line_end = "\r\n";
 const std::string dot_line(60, '.');
 // Code 205 of the printer's character set (code page 437): the double rule.
 const char double_rule = '\xcd';
@@ -46,9 +45,9 @@ struct MonthBreakRow {
   bool wait;
 };
 const MonthBreakRow month_break_rows[] = {
-    {0, 60, 13, 25, "\x0c\r\n", true},
-    {0, 72, 14, 27, "\x0c\r\n", false},
-    {1, 60, 14, 27, "\x1b&l0H", false},
+    {printer_needle, 60, 13, 25, "\x0c\r\n", true},
+    {printer_needle, 72, 14, 27, "\x0c\r\n", false},
+    {printer_laser,  60, 14, 27, "\x1b&l0H",   false},
 };
 // clang-format on
 
@@ -66,8 +65,6 @@ const RangeRow range_rows[] = {
     {" 17. - 26. Tag drucken   ", 17, 26, layout_two_lines},
     {" 26. - Ende  drucken     ", 26, 0, layout_two_lines},
 };
-
-void print_line(const std::string& text) { file_write_bytes(text + line_end); }
 
 // `text` followed by as many dots as fill it to 60 characters; a longer text gets none.
 std::string dotted(const std::string& text) {
@@ -182,24 +179,12 @@ PageBreak month_page_break(const int* settings, int day) {
   return {};
 }
 
-void calendar_printer_setup(const std::string& port, const int* settings) {
-  if (settings[printer_type] == 1) {
-    laser_setup(port, settings);
-    laser_calendar_margin(port, settings);
-  }
-  if (settings[printer_type] == 0) {
-    needle_setup(port, settings);
-    needle_calendar_margin(port, settings);
-  }
-}
-
 void print_month_calendar(int month, int year, int first_day, int last_day, int layout,
                           const int* settings, int country, const std::string& port,
                           const std::string& data_file_name, const std::string& today_text) {
   const bool fronleichnam = mark_month_holidays(year, month, country, holiday_texts);
   const int start_index = month_start_index(year, month);
-  calendar_printer_setup(port, settings);
-  open_printer(port);
+  printer_setup(port, settings, PrintJob::calendar);
 
   const std::string name = country_name(country);
   print_line("  " + month_names()[static_cast<size_t>(month)] + " " + number_text(year) + " " +
@@ -279,7 +264,7 @@ void month_calendar_printout(const int* settings, const std::string& today_text,
     ask_eject(eject);
     if (eject == 1) {
       eject_page(settings);
-      if (settings[printer_type] == 0) file_write_bytes(line_end);
+      if (settings[printer_type] == printer_needle) print_line("");
     }
     finish_printout();
     choice = 0;

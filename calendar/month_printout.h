@@ -56,10 +56,6 @@ int layout_of_setting(const int* settings);
 // wait, needle/72 and laser/60 before 14 and 27); no bytes for every other day and combination.
 PageBreak month_page_break(const int* settings, int day);
 
-// The set-up and calendar margin of the printer type (0 needle, 1 laser); nothing for another
-// type, whose printouts get their text lines only.
-void calendar_printer_setup(const std::string& port, const int* settings);
-
 // One calendar, from the printer set-up to the empty line below the date of printing, for days
 // first_day ... last_day of `month` in `year` in `layout`, from the entry tables as they stand.
 void print_month_calendar(int month, int year, int first_day, int last_day, int layout,

@@ -15,11 +15,12 @@
 
 namespace {
 
-const std::string line_end = "\r\n";
 const std::string note_rule(42, '_');
 
+constexpr int any_printer = -1;  // a row for either printer type
+
 // clang-format off
-// The page break after an even month, row for row; type -1 stands for either printer type.
+// The page break after an even month, row for row.
 struct NoteBreakRow {
   int length;
   int type;
@@ -27,13 +28,11 @@ struct NoteBreakRow {
   bool wait;
 };
 const NoteBreakRow note_break_rows[] = {
-    {60, 0, "\x0c", true},
-    {60, 1, "\x1b&l0H", true},
-    {72, -1, "\x0c", false},
+    {60, printer_needle, "\x0c",     true},
+    {60, printer_laser,  "\x1b&l0H", true},
+    {72, any_printer,    "\x0c",     false},
 };
 // clang-format on
-
-void print_line(const std::string& text) { file_write_bytes(text + line_end); }
 
 // Dialog steps 1 to 6: the screen, then the form until a month and year in range; false on ESC.
 bool ask_note_month(const std::string& today_text, int& month, int& year) {
@@ -70,9 +69,9 @@ int ask_choice(int column, int row, const std::vector<std::string>& items) {
 
 PageBreak note_page_break(const int* settings, int n) {
   const int type = settings[printer_type];
-  if (n % 2 != 0 || (type != 0 && type != 1)) return {};
+  if (n % 2 != 0 || (type != printer_needle && type != printer_laser)) return {};
   for (const NoteBreakRow& row : note_break_rows) {
-    if (row.length == settings[page_length] && (row.type == -1 || row.type == type)) {
+    if (row.length == settings[page_length] && (row.type == any_printer || row.type == type)) {
       return {row.bytes, row.wait};
     }
   }
@@ -109,8 +108,7 @@ void note_calendar_printout(const int* settings, const std::string& today_text,
     int year = 0;
     if (!ask_note_month(today_text, month, year)) break;
     // A further series starts with the full set-up again, wherever the paper stands.
-    calendar_printer_setup(port, settings);
-    if (settings[printer_type] != 0 && settings[printer_type] != 1) open_printer(port);
+    printer_setup(port, settings, PrintJob::calendar);
     printed = true;
     int choice = 0;
     for (;;) {

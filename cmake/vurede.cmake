@@ -5,8 +5,7 @@
 # shell/ is the main program's, ics/ vurede-ics's (iCalendar files and the CalDAV sync); the two
 # never include each other. The subsystems are book/, calendar/, printing/, settings/,
 # helpviewer/, hwinfo/, installer/. Among them, only the pairs in the allowed list of
-# tools/check-layers may include one another (today calendar -> book, calendar -> printing,
-# calendar -> settings, installer -> settings, printing -> book, printing -> settings).
+# tools/check-layers may include one another; that list names each pair with its reason.
 #
 # A folder's library names exactly the libraries it includes from, none more, none less:
 #   vurede_library(vurede_printing DEPENDS vurede_book vurede_settings vurede_toolkit vurede_platform)

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "book/book.h"
+#include "book/data_file.h"
 
 namespace {
 

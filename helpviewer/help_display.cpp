@@ -360,8 +360,6 @@ void select_help_outfit(int preset) {
   }
 }
 
-const HelpOutfit& help_outfit() { return outfit; }
-
 void set_help_window(int top, int height) {
   window_top = top;
   window_height = height;

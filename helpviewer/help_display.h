@@ -28,9 +28,6 @@ inline constexpr int help_outfit_monochrome = 2;
 // Selects a preset outfit; any other number changes nothing.
 void select_help_outfit(int preset);
 
-// The outfit in use.
-const HelpOutfit& help_outfit();
-
 // The help window's top row and height (5 and 18 unless set).
 void set_help_window(int top, int height);
 

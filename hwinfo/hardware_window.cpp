@@ -69,7 +69,7 @@ std::string country_text(int country_code) {
 HardwareFacts read_hardware_facts(int mouse_present) {
   HardwareFacts facts;
   const int drive = dosfs_current_drive();
-  facts.drive = blank_then(std::string(1, static_cast<char>('A' + drive)) + ":");
+  facts.drive = blank_then(dosfs_drive_name(drive));
   // An absent drive (an empty floppy drive made current) has neither space nor directory.
   long long free_bytes = 0;
   std::string directory;

@@ -69,7 +69,8 @@ int drive_of(const std::string& text) {
   return letter >= 'a' && letter < 'a' + drive_count ? letter - 'a' : -1;
 }
 
-std::string drive_text(int drive) { return std::string(1, static_cast<char>('a' + drive)) + ":"; }
+// The installer spells drives in lower case ("a:").
+std::string drive_text(int drive) { return lower_case(dosfs_drive_name(drive)); }
 
 std::string program_path() { return target_drive + "\\" + target_dir; }
 

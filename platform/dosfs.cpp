@@ -276,10 +276,6 @@ std::string absolute_host(const char* value) {
   return path == "/" ? "" : path;
 }
 
-std::string drive_letter_text(int drive) {
-  return std::string(1, static_cast<char>('A' + drive)) + ":";
-}
-
 // The drive whose directory holds the absolute host path `here` (the longest match), or -1.
 int drive_holding(const std::string& here) {
   int best = -1;
@@ -340,7 +336,7 @@ std::string dosfs_dos_directory(const std::string& host_dir) {
   const std::string here = absolute_host(host_dir.c_str());
   const int drive = drive_holding(here);
   if (drive < 0) return "";
-  std::string path = drive_letter_text(drive);
+  std::string path = dosfs_drive_name(drive);
   for (const PathPart& part :
        parts_of_host(drives[drive].root, here.substr(drives[drive].root.size())))
     path += "\\" + part.dos;
@@ -348,6 +344,11 @@ std::string dosfs_dos_directory(const std::string& host_dir) {
 }
 
 int dosfs_current_drive() { return current; }
+
+std::string dosfs_drive_name(int drive) {
+  if (drive < 0 || drive >= drive_count) return "";
+  return std::string(1, static_cast<char>('A' + drive)) + ":";
+}
 
 bool dosfs_drive_present(int drive) { return drive_ready(drive); }
 
@@ -451,24 +452,6 @@ void dosfs_delete(const std::string& dos_path) {
   if (t.entry.directory) raise_run_error(error_access_denied);
   if (t.entry.read_only) dosfs_raise_not_writable(t.host_path);
   if (unlink(t.host_path.c_str()) != 0) raise_errno(errno);
-}
-
-void dosfs_rename(const std::string& from, const std::string& to) {
-  const DosPath a = parse(from);
-  const DosPath b = parse(to);
-  if (a.drive != b.drive) raise_run_error(error_rename_across_disks);
-  const FileTarget source = file_target(from);
-  if (!source.exists) raise_run_error(error_file_not_found);
-  const FileTarget target = file_target(to);
-  if (target.exists) raise_run_error(error_file_exists);
-  // link + unlink refuses an existing target even when another program creates it meanwhile;
-  // directories and file systems without hard links take the plain rename.
-  if (!source.entry.directory && link(source.host_path.c_str(), target.host_path.c_str()) == 0) {
-    if (unlink(source.host_path.c_str()) != 0) raise_errno(errno);
-    return;
-  }
-  if (errno == EEXIST) raise_run_error(error_file_exists);
-  if (rename(source.host_path.c_str(), target.host_path.c_str()) != 0) raise_errno(errno);
 }
 
 bool dosfs_exists(const std::string& dos_path) {

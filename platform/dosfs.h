@@ -24,6 +24,8 @@ std::string dosfs_from_start_directory(const std::string& host_path);
 
 // Current drive, 0 for A.
 int dosfs_current_drive();
+// The name of drive `drive` (0 for A) with its colon, "A:" to "E:"; "" for no drive.
+std::string dosfs_drive_name(int drive);
 // Whether drive `drive` (0 for A) is present.
 bool dosfs_drive_present(int drive);
 // Makes `drive` current; an absent drive is run-time error 71.
@@ -46,7 +48,8 @@ std::string dosfs_host_path(const std::string& dos_path);
 // the directory lies on no drive.
 std::string dosfs_dos_directory(const std::string& host_dir);
 
-// Whether a DOS file name (one component, 8 + 3) is acceptable to DOS.
+// Whether a DOS file name (one component, 8 + 3) is acceptable to DOS: the drives' own rule, the
+// one way for callers outside platform/ to ask it.
 bool dosfs_valid_name(const std::string& name);
 
 // One directory entry as DOS reports it: an 8.3 name in DOS spelling (upper case) and the
@@ -65,7 +68,6 @@ struct DosEntry {
 std::vector<DosEntry> dosfs_find(const std::string& pattern, int attribute);
 
 void dosfs_delete(const std::string& dos_path);
-void dosfs_rename(const std::string& from, const std::string& to);
 bool dosfs_exists(const std::string& dos_path);
 
 // Creates the directory `dos_path`; an entry of that name that exists already is error 58.

@@ -1,4 +1,4 @@
-// File number 1: the one open file of the programs (read item by item, or written into a new file
+// File number 1: the one open file of the programs (read whole, or written into a new file
 // beside its target until the commit), and the printer ports, which append to a file or pipe
 // into a command, as bytes or through the text filter. State: the one open channel with its read
 // buffer, write buffer, staging name, printer command and text filter state.
@@ -208,9 +208,6 @@ void require_input() {
   if (channel.mode != Mode::input) raise_run_error(error_bad_file_mode);
 }
 
-// What comes before an item and is passed over: blanks, and line ends too unless the last item
-// ended at a comma (then a line end ends the empty item that follows the comma).
-
 }  // namespace
 
 void file_open_input(const std::string& dos_path) {
@@ -323,10 +320,6 @@ std::string file_read_rest() {
   return rest;
 }
 
-void file_write_quoted(const std::string& text) { put("\"" + text + "\""); }
-void file_write_number(long number) { put(std::to_string(number)); }
-void file_write_comma() { put(","); }
-void file_write_line_end() { put("\r\n"); }
 void file_write_bytes(const std::string& bytes) { put(bytes); }
 
 namespace {

@@ -44,11 +44,7 @@ bool file_is_open();
 // Reading or writing with no file open is error 52, in the wrong direction 54.
 std::string file_read_rest();
 
-// Output of the open file: a quoted text, a number in plain digits, a comma, CR LF, raw bytes.
-void file_write_quoted(const std::string& text);
-void file_write_number(long number);
-void file_write_comma();
-void file_write_line_end();
+// Output of the open file: the bytes unchanged (the file formats build theirs in memory).
 void file_write_bytes(const std::string& bytes);
 
 // Opens a printer port (LPT1:, LPT2:, LPT3: or PRN, any case, colon optional) as file number 1;

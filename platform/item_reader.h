@@ -1,6 +1,6 @@
 // The item reader of the programs' text files (data file, settings file) over bytes in memory:
-// commas and line ends separate items, an item may be quoted. The file channel reads its open
-// file through it, and the file formats parse with it without any file.
+// commas and line ends separate items, an item may be quoted. The file formats parse with it the
+// bytes the file channel read (file_read_rest), or any bytes without a file.
 // State: none; a reader is a plain record over bytes its caller keeps.
 #pragma once
 

@@ -783,8 +783,6 @@ void term_bell() {
   if (active) bell_pending = true;
 }
 
-void term_repaint() { frame.valid = false; }
-
 void term_suspend() {
   if (!active || suspended) return;
   give_back();

@@ -35,9 +35,6 @@ void term_flush();
 // Rings the terminal's bell with the next flush.
 void term_bell();
 
-// Forgets what the terminal shows, so that the next flush sends every cell again.
-void term_repaint();
-
 // Hands the terminal to a child in its normal mode / takes it back and repaints everything.
 void term_suspend();
 void term_resume();

@@ -104,13 +104,13 @@ bool show_list_line(int n, int list_type, int month, int& line_counter) {
 void print_list_line(int n, int list_type, int month, int& line_counter,
                      const ListContext& context) {
   if (!listed(n, list_type, month)) return;
-  send(printer_list_line(n, list_type) + line_end);
+  print_line(printer_list_line(n, list_type));
   ++line_counter;
   const int* settings = context.settings;
-  const bool needle = settings[printer_type] == 0;
-  const bool laser = settings[printer_type] == 1;
+  const bool needle = settings[printer_type] == printer_needle;
+  const bool laser = settings[printer_type] == printer_laser;
   if (needle && settings[page_length] == 72 && line_counter == 60) {
-    send(printer_byte(12) + line_end);
+    print_line(printer_byte(12));
   } else if (((needle && settings[page_length] == 60) || laser) && line_counter == 53) {
     show_main_status(context);
     show_insert_new_page();
@@ -121,19 +121,6 @@ void print_list_line(int n, int list_type, int month, int& line_counter,
   list_header(list_type, 1, month, context);
   line_counter = 1;
   fill_background(2, 25, colors[role_background]);
-}
-
-// Set-up and list margin by printer type; another type gets no control bytes at all.
-void printer_list_setup(const ListContext& context) {
-  if (context.settings[printer_type] == 0) {
-    needle_setup(context.printer_port, context.settings);
-    needle_list_margin(context.printer_port, context.settings);
-  } else if (context.settings[printer_type] == 1) {
-    laser_setup(context.printer_port, context.settings);
-    laser_list_margin(context.printer_port, context.settings);
-  } else {
-    open_printer(context.printer_port);
-  }
 }
 
 void end_message() { message_box_bottom(" Achtung ", {" Bitte Taste !  Dateiende !! "}, 1); }
@@ -304,7 +291,7 @@ void print_list(int list_type, int list_criterion, std::string& key, int output_
     int count = 0;
     count_marked(count);
     if (count == 0) return;
-    if (printer) printer_list_setup(context);
+    if (printer) printer_setup(context.printer_port, context.settings, PrintJob::list);
     list_header(list_type, output_device, month, context);
     // Marked lists go out in normal pitch, without the printing notice and the eject question.
     for (int n = 1; n <= book.record_count; ++n) {
@@ -320,7 +307,7 @@ void print_list(int list_type, int list_criterion, std::string& key, int output_
     return;
   }
   if (key == key_esc) return;
-  if (printer) printer_list_setup(context);
+  if (printer) printer_setup(context.printer_port, context.settings, PrintJob::list);
   list_header(list_type, output_device, month, context);
   // A start below 1 lists from record 1.
   for (int n = from < 1 ? 1 : from; n <= to; ++n) {

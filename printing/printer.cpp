@@ -108,15 +108,31 @@ void laser_list_margin(const std::string& port, const int* settings) {
   send(esc + "&a" + plain_number(settings[list_margin]) + "L");
 }
 
+void printer_setup(const std::string& port, const int* settings, PrintJob job) {
+  if (settings[printer_type] == printer_needle) {
+    needle_setup(port, settings);
+    if (job == PrintJob::calendar) needle_calendar_margin(port, settings);
+    if (job == PrintJob::list) needle_list_margin(port, settings);
+  } else if (settings[printer_type] == printer_laser) {
+    laser_setup(port, settings);
+    if (job == PrintJob::calendar) laser_calendar_margin(port, settings);
+    if (job == PrintJob::list) laser_list_margin(port, settings);
+  } else {
+    open_printer(port);
+  }
+}
+
+void print_line(const std::string& text) { send(text + line_end); }
+
 void normal_pitch(const std::string& port, const int* settings) {
   open_printer(port);
-  if (settings[printer_type] == 0) send(printer_byte(18));
-  if (settings[printer_type] == 1) send(esc + "(s10H");
+  if (settings[printer_type] == printer_needle) send(printer_byte(18));
+  if (settings[printer_type] == printer_laser) send(esc + "(s10H");
 }
 
 void condensed_pitch(const int* settings) {
-  if (settings[printer_type] == 0) send(printer_byte(15));
-  if (settings[printer_type] == 1) send(esc + "(s0P" + esc + "(s20H" + esc + "(s0B");
+  if (settings[printer_type] == printer_needle) send(printer_byte(15));
+  if (settings[printer_type] == printer_laser) send(esc + "(s0P" + esc + "(s20H" + esc + "(s0B");
 }
 
 void ask_eject(int& result) {
@@ -134,14 +150,14 @@ void ask_eject(int& result) {
 }
 
 void eject_page(const int* settings) {
-  if (settings[printer_type] == 0) send(printer_byte(12));
-  if (settings[printer_type] == 1) send(esc + "&l0H");
+  if (settings[printer_type] == printer_needle) send(printer_byte(12));
+  if (settings[printer_type] == printer_laser) send(esc + "&l0H");
 }
 
 void finish_printout() { file_finish_printer(); }
 
 void printer_reset(const std::string& port, const int* settings) {
   open_printer(port);
-  if (settings[printer_type] == 0) send(esc + "@" + line_end);
-  if (settings[printer_type] == 1) send(esc + "E" + line_end);
+  if (settings[printer_type] == printer_needle) send(esc + "@" + line_end);
+  if (settings[printer_type] == printer_laser) send(esc + "E" + line_end);
 }

@@ -22,6 +22,15 @@ void laser_calendar_margin(const std::string& port, const int* settings);
 void needle_list_margin(const std::string& port, const int* settings);
 void laser_list_margin(const std::string& port, const int* settings);
 
+// What a printout is, for its margin and page length.
+enum class PrintJob { calendar, list };
+// open_printer, then the set-up and the margin for `job` of the printer type; another type gets
+// no control bytes at all, only the open channel.
+void printer_setup(const std::string& port, const int* settings, PrintJob job);
+
+// On the open channel: `text` and a CR LF line end.
+void print_line(const std::string& text);
+
 // open_printer, then 10 characters per inch for the printer type.
 void normal_pitch(const std::string& port, const int* settings);
 // On the open channel: condensed print for one list line.

@@ -175,8 +175,8 @@ void show_settings(const std::string& data_path, const std::string& data_file_na
               colors[role_window_inside], 4, 1);
 
   std::string type_name;
-  if (printer_settings[printer_type] == 1) type_name = "Laser / Tinte";
-  if (printer_settings[printer_type] == 0) type_name = "Nadel";
+  if (printer_settings[printer_type] == printer_laser) type_name = "Laser / Tinte";
+  if (printer_settings[printer_type] == printer_needle) type_name = "Nadel";
 
   // The mouse line tells what the terminal offers, not the setting; the test resets the mouse,
   // so the user's settings are handed over again right after it.

@@ -19,7 +19,7 @@ extern int mouse_speed_y;
 extern int holiday_country;
 
 // Names of printer_settings entries.
-inline constexpr int printer_type = 1;  // 0 needle, 1 laser or ink
+inline constexpr int printer_type = 1;  // a PrinterType
 inline constexpr int nlq_typeface = 2;
 inline constexpr int print_quality = 3;
 inline constexpr int charset_country = 4;
@@ -29,6 +29,10 @@ inline constexpr int page_length = 7;
 inline constexpr int calendar_margin = 8;
 inline constexpr int laser_typeface = 9;
 inline constexpr int clock_char = 12;
+
+// The values of printer_settings[printer_type]. Any other number is a printer that gets the text
+// of a printout without control sequences.
+enum PrinterType : int { printer_needle = 0, printer_laser = 1 };
 
 // Everything "term.prt" holds, in the order of the file. Arrays count from 1.
 struct SettingsFile {

@@ -1,5 +1,6 @@
 // Child programs of the main program: the help viewer, the command interpreter for the user and
-// the hand-over to the installation module. No state of its own beyond chain_return.
+// the hand-over to the installation module. No state of its own: chain_return is
+// program_state.h's, and crosses the hand-over in the environment.
 #include "shell/modules.h"
 
 #include <string>

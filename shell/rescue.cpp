@@ -129,11 +129,6 @@ std::string rescue_file_text() {
   return out;
 }
 
-std::string rescue_file_path() {
-  const std::string name = book.data_file_name.empty() ? "vurede" : book.data_file_name;
-  return book.data_path + "\\" + name + ".sav";
-}
-
 std::string write_rescue_file() {
   // An empty book holds nothing to rescue (opening and cancelling the entry form marks it as
   // changed, and a hang-up in the form leaves the empty record it appended); writing it would

@@ -12,10 +12,6 @@
 // field written as "'", as the data file stores it).
 std::string rescue_file_text();
 
-// The DOS path of the first rescue name for the current data_path and data_file_name
-// (data_path\name.sav); a later rescue beside an earlier one gets the next free name.
-std::string rescue_file_path();
-
 // Writes the rescue file when book_modified is 1 and the book holds records; never raises a
 // run-time error and never replaces an existing file. When data_path cannot take it, the file
 // goes to the working directory, then to $HOME. Returns the host path written, or "" when

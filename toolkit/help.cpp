@@ -11,12 +11,12 @@ HelpHook help_hook = nullptr;
 
 void set_help_hook(HelpHook hook) { help_hook = hook; }
 
-void show_help() {
+void run_help_hook() {
   if (help_hook != nullptr) help_hook();
 }
 
 void help_from_dialog() {
   save_region(1, 1, 80, 25);
-  show_help();
+  run_help_hook();
   restore_region(1, 1, 80, 25);
 }

@@ -10,7 +10,7 @@ void set_help_hook(HelpHook hook);
 
 // F1 of a dialog that redraws its own screen afterwards: runs the hook; neither saves nor
 // redraws the screen.
-void show_help();
+void run_help_hook();
 
 // F1 of a dialog that wants its screen back: saves the whole screen, runs the hook and restores
 // the screen; the dialog goes on where it was.

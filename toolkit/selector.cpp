@@ -68,8 +68,7 @@ void draw_title() {
   const std::string directory = current_directory();  // may ask for another drive first
   put_text(window_left, window_top, edge, selector_frame_color);
   draw_frame_joints();
-  std::string title =
-      " " + std::string(1, static_cast<char>('A' + current_drive())) + ":\\" + directory + " ";
+  std::string title = " " + dosfs_drive_name(current_drive()) + "\\" + directory + " ";
   if (title.size() > 46) title = title.substr(0, 43) + ".. ";
   put_text(window_left + (window_width - static_cast<int>(title.size())) / 2, window_top, title,
            selector_title_color);

@@ -40,13 +40,6 @@ TEST(PathChars, TextCharactersWithoutTheDoubleQuote) {
   for (char c : std::string("C:\\tmp_1.-")) EXPECT_NE(path_chars().find(c), std::string::npos) << c;
 }
 
-TEST(DriveLetter, AToEOnly) {
-  EXPECT_EQ(drive_letter(0), "A");
-  EXPECT_EQ(drive_letter(4), "E");
-  EXPECT_EQ(drive_letter(5), "");
-  EXPECT_EQ(drive_letter(-1), "");
-}
-
 TEST_F(BookScreenTest, SaveRefusesAnEmptyBook) {
   book.data_file_name = "plan";
   input_script_keys({});

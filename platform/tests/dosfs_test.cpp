@@ -215,6 +215,13 @@ TEST_F(DosfsTest, UnreadableDirectoryIsRefused) {
   chmod((c_root / "Secret").c_str(), 0700);
 }
 
+TEST(DriveName, AToEOnly) {
+  EXPECT_EQ(dosfs_drive_name(0), "A:");
+  EXPECT_EQ(dosfs_drive_name(4), "E:");
+  EXPECT_EQ(dosfs_drive_name(5), "");
+  EXPECT_EQ(dosfs_drive_name(-1), "");
+}
+
 TEST(RunErrorFromErrno, HostErrorsMapToErrorNumbers) {
   const struct {
     int error;
@@ -249,11 +256,8 @@ TEST_F(DosfsTest, FileOperationsRaiseTheirErrors) {
       {"write over read-only file", [] { file_open_output("C:\\RO.DAT"); }, 75},
       {"delete read-only file", [] { dosfs_delete("C:\\RO.DAT"); }, 75},
       {"delete missing file", [] { dosfs_delete("C:\\MISSING.DAT"); }, 53},
-      {"rename onto existing name", [] { dosfs_rename("C:\\README.TXT", "C:\\RO.DAT"); }, 58},
-      {"rename missing file", [] { dosfs_rename("C:\\MISSING.DAT", "C:\\NEW.DAT"); }, 53},
-      {"rename across drives", [] { dosfs_rename("C:\\README.TXT", "D:\\README.TXT"); }, 74},
       {"read with nothing open", [] { file_read_rest(); }, 52},
-      {"write with nothing open", [] { file_write_comma(); }, 52},
+      {"write with nothing open", [] { file_write_bytes(","); }, 52},
       {"disk full",
        [] {
          file_open_append("/dev/full");
@@ -269,14 +273,11 @@ TEST_F(DosfsTest, FileOperationsRaiseTheirErrors) {
   EXPECT_EQ(read_file(c_root / "ro.dat"), "old");
   // A read-only file system (70) has a test of its own below.
 
-  dosfs_rename("C:\\README.TXT", "c:\\daten\\LIESMICH.TXT");
-  EXPECT_TRUE(fs::exists(c_root / "Daten" / "liesmich.txt"));
-  EXPECT_FALSE(fs::exists(c_root / "readme.TXT"));
-  EXPECT_TRUE(dosfs_exists("C:\\Daten\\LiesMich.Txt"));
-  EXPECT_FALSE(dosfs_exists("C:\\README.TXT"));
+  EXPECT_TRUE(dosfs_exists("C:\\ReadMe.Txt"));
   EXPECT_FALSE(dosfs_exists("C:\\NODIR\\README.TXT"));
-  dosfs_delete("C:\\DATEN\\LIESMICH.TXT");
-  EXPECT_FALSE(fs::exists(c_root / "Daten" / "liesmich.txt"));
+  dosfs_delete("C:\\README.TXT");
+  EXPECT_FALSE(fs::exists(c_root / "readme.TXT"));
+  EXPECT_FALSE(dosfs_exists("C:\\README.TXT"));
   EXPECT_GT(dosfs_free_space(2), 0);
 }
 
@@ -301,7 +302,6 @@ TEST_F(DosfsTest, ReadOnlyFileSystemIsWriteProtection) {
       {"write over a read-only file", [] { file_open_output("E:\\RO.DAT"); }},
       {"create a file", [] { file_open_output("E:\\NEU.DAT"); }},
       {"delete a file", [] { dosfs_delete("E:\\ALT.DAT"); }},
-      {"rename a file", [] { dosfs_rename("E:\\ALT.DAT", "E:\\ALT.BAK"); }},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);

@@ -67,7 +67,7 @@ TEST_F(ChannelTest, ReadRestGivesTheFileUnchanged) {
   file_open_input("C:\\ITEMS.DAT");
   file_open_input("C:\\ITEMS.DAT");
   EXPECT_EQ(file_read_rest(), "a,b");
-  EXPECT_EQ(error_of([] { file_write_comma(); }), 54);
+  EXPECT_EQ(error_of([] { file_write_bytes(","); }), 54);
   file_close_all();
   EXPECT_FALSE(file_is_open());
   EXPECT_EQ(error_of([] { file_read_rest(); }), 52);
@@ -119,12 +119,8 @@ std::vector<std::string> hidden_files(const fs::path& dir) {
 TEST_F(ChannelTest, WriterStagesBesideTheTarget) {
   const fs::path target = c_root / "Daten" / "vurede.dat";
   auto write_record = [] {
-    file_write_quoted("05");
-    file_write_comma();
-    file_write_quoted("Zahnarzt, 10 Uhr");
-    file_write_comma();
-    file_write_number(-12);
-    file_write_line_end();
+    file_write_bytes("\"05\",\"Zahnarzt, 10 Uhr\"");
+    file_write_bytes(",-12\r\n");
     file_write_bytes(std::string("\x1b@\x00", 3));
   };
   const std::string expected = std::string("\"05\",\"Zahnarzt, 10 Uhr\",-12\r\n\x1b@\x00", 32);
@@ -194,7 +190,7 @@ TEST_F(PrinterTest, PortsReachTheirDestinations) {
   setenv("VUREDE_LPT2", ("|cat >" + piped.string()).c_str(), 1);
   file_open_printer("Lpt2:");
   file_write_bytes(bytes);
-  file_write_line_end();
+  file_write_bytes("\r\n");
   file_close_all();
   EXPECT_EQ(read_file(piped), bytes + "\r\n");
 

@@ -34,7 +34,6 @@ TEST_F(BookScreenTest, RescueFileGoesBesideTheDataFile) {
   book.data_file_name = "termine";
   add_record("01", "01", "Neujahr");
   book.book_modified = 1;
-  EXPECT_EQ(rescue_file_path(), "C:\\DATEN\\termine.sav");
   EXPECT_EQ(write_rescue_file(), (c_root / "daten" / "termine.sav").string());
   EXPECT_EQ(read_bytes(c_root / "daten" / "termine.sav"),
             "\"01\",\"01\",\"Neujahr\",\"\",\"\",\"\"\r\n\"\"\r\n");

@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     result = "Fehler " + std::to_string(error.number);
   }
   show_line(24, "Ergebnis: " + result);
-  show_line(25, "Laufwerk: " + std::string(1, static_cast<char>('A' + current_drive())) + ":\\" +
-                    current_directory() + " Maske: " + mask);
+  show_line(25, "Laufwerk: " + dosfs_drive_name(current_drive()) + "\\" + current_directory() +
+                    " Maske: " + mask);
   read_key();
   term_end();
   std::printf("%s\n", utf8_from_cp437(result).c_str());
