@@ -25,6 +25,7 @@
 #include "book/book.h"
 #include "book/ical.h"
 #include "ics/caldav.h"
+#include "ics/command_files.h"
 #include "ics/sync.h"
 #include "ics/sync_state.h"
 #include "platform/cp437.h"
@@ -81,15 +82,6 @@ struct Failure {
   std::string message;
 };
 
-std::string utc_stamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-  return text;
-}
-
 std::string random_uid() {
   unsigned char bytes[16];
   size_t got = 0;
@@ -102,28 +94,6 @@ std::string random_uid() {
   char text[40];
   for (size_t i = 0; i < sizeof bytes; ++i) std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
   return std::string(text) + "@zeitplanordnerei";
-}
-
-// "name.dat" with a name the book can save (1 to 8 characters).
-bool data_file_stem(const std::string& file_name, std::string& stem) {
-  if (file_name.size() < 5) return false;
-  std::string extension = file_name.substr(file_name.size() - 4);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  stem = file_name.substr(0, file_name.size() - 4);
-  return extension == ".dat" && !stem.empty() && stem.size() <= 8 &&
-         stem.find('.') == std::string::npos && dosfs_valid_name(stem + ".dat");
-}
-
-// Drive C: becomes the directory of the data file for this run, so that the book's loader and
-// save reach it under its DOS name.
-void enter_directory_of(const std::string& host_file) {
-  std::error_code error;
-  const fs::path directory = fs::absolute(fs::path(host_file), error).parent_path();
-  if (error || !fs::is_directory(directory, error)) {
-    throw Failure{"das Verzeichnis von " + host_file + " gibt es nicht"};
-  }
-  setenv("VUREDE_DRIVE_C", directory.c_str(), 1);
-  dosfs_init();
 }
 
 std::string first_line_of(const std::string& path) {
@@ -229,7 +199,7 @@ Applied apply_requests(const SyncPlan& plan, const std::string& collection, int 
   }
   std::map<std::string, CaldavEvent> current;
   for (CaldavEvent& event : caldav_multiget(update_hrefs)) current[event.href] = std::move(event);
-  const std::string stamp = utc_stamp();
+  const std::string stamp = ics_utc_stamp();
   try {
     for (size_t k = 0; k < plan.server_ops.size() && !applied.interrupted; ++k) {
       const ServerOp& op = plan.server_ops[k];
@@ -336,11 +306,14 @@ void save_book(const std::vector<AppointmentRecord>& records, const std::string&
 int run(const Options& options) {
   std::string stem;
   const fs::path data_path(options.data_file);
-  if (!data_file_stem(data_path.filename().string(), stem)) {
+  if (!ics_data_file_stem(data_path.filename().string(), stem)) {
     return usage("\u201E" + options.data_file +
                  "\u201C ist kein Name einer Datendatei (höchstens 8 Zeichen und .dat)");
   }
-  enter_directory_of(options.data_file);
+  fs::path directory_of_book;
+  if (!ics_enter_directory_of(options.data_file, directory_of_book)) {
+    throw Failure{"das Verzeichnis von " + options.data_file + " gibt es nicht"};
+  }
   const std::string state_path = sync_state_path(options.data_file);
 
   // One sync at a time in the data file's directory: a second one (a timer's run while the user

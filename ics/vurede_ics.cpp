@@ -18,6 +18,7 @@
 
 #include "book/book.h"
 #include "book/ical.h"
+#include "ics/command_files.h"
 #include "ics/sync_command.h"
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
@@ -92,17 +93,6 @@ std::string read_error_words(int cause, const std::string& system_words) {
   return system_words;
 }
 
-// Drive C: becomes the directory of `host_file` for this run, so that the book's DOS paths
-// reach it.
-bool enter_directory_of(const std::string& host_file, fs::path& directory) {
-  std::error_code error;
-  directory = fs::absolute(fs::path(host_file), error).parent_path();
-  if (error || !fs::is_directory(directory, error)) return false;
-  setenv("VUREDE_DRIVE_C", directory.c_str(), 1);
-  dosfs_init();
-  return true;
-}
-
 // The whole calendar of a file or of standard input ("-"), refused above largest_calendar
 // either way: no phone holds more, and more would only fill the memory.
 bool read_calendar(const std::string& path, std::string& bytes, std::string& problem) {
@@ -141,15 +131,6 @@ bool replaceable_without_asking(const std::string& path) {
   std::string begin(text.substr(0, 15));
   for (char& c : begin) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return begin == "BEGIN:VCALENDAR";
-}
-
-std::string utc_stamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-  return text;
 }
 
 // What a damaged data file is, in words: where the reading stopped and why.
@@ -236,7 +217,7 @@ int export_book(const std::vector<std::string>& args) {
   }
 
   const std::vector<AppointmentRecord>& records = read.records;
-  const IcsExport result = ics_export(records, year, utc_stamp());
+  const IcsExport result = ics_export(records, year, ics_utc_stamp());
   for (int number : result.left_out) {
     const AppointmentRecord& record = records[static_cast<size_t>(number - 1)];
     message("Eintrag " + std::to_string(number) + " (Tag " +
@@ -259,16 +240,6 @@ int export_book(const std::vector<std::string>& args) {
     return status_nothing_written;
   }
   return status;
-}
-
-// "name.dat" with a name DOS takes (1 to 8 characters): the only files the book saves.
-bool data_file_stem(const std::string& file_name, std::string& stem) {
-  if (file_name.size() < 5) return false;
-  std::string extension = file_name.substr(file_name.size() - 4);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  stem = file_name.substr(0, file_name.size() - 4);
-  return extension == ".dat" && stem.size() <= 8 && stem.find('.') == std::string::npos &&
-         dosfs_valid_name(stem + ".dat");
 }
 
 int import_calendar(const std::vector<std::string>& args) {
@@ -297,12 +268,12 @@ int import_calendar(const std::vector<std::string>& args) {
     return usage_error(in_quotes(output) + " ist kein Name einer Datendatei: " +
                        in_quotes(character) + " gibt es in Codepage 437 nicht");
   }
-  if (!data_file_stem(file_name, stem)) {
+  if (!ics_data_file_stem(file_name, stem)) {
     return usage_error(in_quotes(output) +
                        " ist kein Name einer Datendatei (höchstens 8 Zeichen und .dat)");
   }
   fs::path directory;
-  if (!enter_directory_of(output, directory)) {
+  if (!ics_enter_directory_of(output, directory)) {
     message("das Verzeichnis von " + output + " gibt es nicht");
     return status_nothing_written;
   }
