@@ -4,6 +4,7 @@
 // State: none beyond one run (the book of an import, drive C:).
 #include "ics/vurede_ics.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -339,7 +340,8 @@ int import_calendar(const std::vector<std::string>& args) {
 }  // namespace
 
 int vurede_ics_main(std::vector<std::string> args) {
-  if (args.size() == 1 && args[0] == "--help") {
+  // --help after a command too ("vurede-ics sync --help"), as a user types it.
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
     std::fputs(help_text, stdout);
     std::fputs(sync_usage_text, stdout);
     return status_done;

@@ -557,6 +557,15 @@ TEST_F(IcsTest, CalcurseExportBecomesADataFileThatVuredeLoads) {
       << dump();
 }
 
+TEST_F(IcsTest, HelpComesAlsoAfterACommand) {
+  for (const char* arguments : {"--help", "sync --help", "export book.dat --help"}) {
+    Outcome help = ics(arguments);
+    EXPECT_EQ(help.status, 0) << arguments;
+    EXPECT_NE(help.out.find("Aufruf: vurede-ics export"), std::string::npos) << arguments;
+    EXPECT_NE(help.out.find("vurede-ics sync DATEI.dat"), std::string::npos) << arguments;
+  }
+}
+
 TEST_F(IcsTest, VuredeHelpAndVersionLeaveTheTerminalAlone) {
   struct Case {
     std::vector<std::string> args;
