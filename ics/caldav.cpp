@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
-
 // The library is called through the pointers below, not through the header's checking macros.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 #include <expat.h>
+
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -37,24 +37,18 @@ struct Curl {
   decltype(&curl_slist_free_all) slist_free_all;
 };
 
-template <typename Function>
-bool find_function(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
-
 bool load_curl(Curl& f) {
-  void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-  return library != nullptr && find_function(library, "curl_global_init", f.global_init) &&
-         find_function(library, "curl_global_cleanup", f.global_cleanup) &&
-         find_function(library, "curl_easy_init", f.easy_init) &&
-         find_function(library, "curl_easy_cleanup", f.easy_cleanup) &&
-         find_function(library, "curl_easy_setopt", f.easy_setopt) &&
-         find_function(library, "curl_easy_perform", f.easy_perform) &&
-         find_function(library, "curl_easy_getinfo", f.easy_getinfo) &&
-         find_function(library, "curl_easy_strerror", f.easy_strerror) &&
-         find_function(library, "curl_slist_append", f.slist_append) &&
-         find_function(library, "curl_slist_free_all", f.slist_free_all);
+  void* library = host_open_library("libcurl.so.4");
+  return library != nullptr && host_library_function(library, "curl_global_init", f.global_init) &&
+         host_library_function(library, "curl_global_cleanup", f.global_cleanup) &&
+         host_library_function(library, "curl_easy_init", f.easy_init) &&
+         host_library_function(library, "curl_easy_cleanup", f.easy_cleanup) &&
+         host_library_function(library, "curl_easy_setopt", f.easy_setopt) &&
+         host_library_function(library, "curl_easy_perform", f.easy_perform) &&
+         host_library_function(library, "curl_easy_getinfo", f.easy_getinfo) &&
+         host_library_function(library, "curl_easy_strerror", f.easy_strerror) &&
+         host_library_function(library, "curl_slist_append", f.slist_append) &&
+         host_library_function(library, "curl_slist_free_all", f.slist_free_all);
 }
 
 const Curl* lib = nullptr;  // set by caldav_open

@@ -9,8 +9,9 @@
 #include <ctime>
 #include <string>
 
-#include <dlfcn.h>
 #include <systemd/sd-bus.h>
+
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -30,24 +31,18 @@ struct SdBus {
   decltype(&sd_bus_slot_unref) slot_unref;
 };
 
-template <typename Function>
-bool find_function(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
-
 bool load_sd_bus(SdBus& f) {
-  void* library = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
-  return library != nullptr && find_function(library, "sd_bus_open_user", f.open_user) &&
-         find_function(library, "sd_bus_call_method_async", f.call_method_async) &&
-         find_function(library, "sd_bus_process", f.process) &&
-         find_function(library, "sd_bus_wait", f.wait) &&
-         find_function(library, "sd_bus_message_is_method_error", f.is_method_error) &&
-         find_function(library, "sd_bus_message_enter_container", f.enter_container) &&
-         find_function(library, "sd_bus_message_read", f.read) &&
-         find_function(library, "sd_bus_close", f.close) &&
-         find_function(library, "sd_bus_unref", f.unref) &&
-         find_function(library, "sd_bus_slot_unref", f.slot_unref);
+  void* library = host_open_library("libsystemd.so.0");
+  return library != nullptr && host_library_function(library, "sd_bus_open_user", f.open_user) &&
+         host_library_function(library, "sd_bus_call_method_async", f.call_method_async) &&
+         host_library_function(library, "sd_bus_process", f.process) &&
+         host_library_function(library, "sd_bus_wait", f.wait) &&
+         host_library_function(library, "sd_bus_message_is_method_error", f.is_method_error) &&
+         host_library_function(library, "sd_bus_message_enter_container", f.enter_container) &&
+         host_library_function(library, "sd_bus_message_read", f.read) &&
+         host_library_function(library, "sd_bus_close", f.close) &&
+         host_library_function(library, "sd_bus_unref", f.unref) &&
+         host_library_function(library, "sd_bus_slot_unref", f.slot_unref);
 }
 
 const SdBus* sd_bus_functions() {

@@ -13,12 +13,12 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <langinfo.h>
 #include <locale.h>
 
 #include "platform/cp437.h"
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -54,47 +54,43 @@ struct Functions {
 Functions f;
 int loaded = 0;  // 0 not tried, 1 loaded, -1 failed
 
-template <typename Function>
-bool find_function(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
-
 bool load_libraries() {
   if (loaded != 0) return loaded > 0;
   loaded = -1;
-  void* cairo = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
-  void* fontconfig = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+  void* cairo = host_open_library("libcairo.so.2");
+  void* fontconfig = host_open_library("libfontconfig.so.1");
   if (cairo == nullptr || fontconfig == nullptr) return false;
   const bool found =
-      find_function(cairo, "cairo_pdf_surface_create_for_stream",
-                    f.pdf_surface_create_for_stream) &&
-      find_function(cairo, "cairo_pdf_surface_set_size", f.pdf_surface_set_size) &&
-      find_function(cairo, "cairo_pdf_surface_set_metadata", f.pdf_surface_set_metadata) &&
-      find_function(cairo, "cairo_surface_finish", f.surface_finish) &&
-      find_function(cairo, "cairo_surface_status", f.surface_status) &&
-      find_function(cairo, "cairo_surface_destroy", f.surface_destroy) &&
-      find_function(cairo, "cairo_create", f.create) &&
-      find_function(cairo, "cairo_destroy", f.destroy) &&
-      find_function(cairo, "cairo_status", f.status) &&
-      find_function(cairo, "cairo_status_to_string", f.status_to_string) &&
-      find_function(cairo, "cairo_show_page", f.show_page) &&
-      find_function(cairo, "cairo_set_source_rgb", f.set_source_rgb) &&
-      find_function(cairo, "cairo_set_font_face", f.set_font_face) &&
-      find_function(cairo, "cairo_set_font_matrix", f.set_font_matrix) &&
-      find_function(cairo, "cairo_get_scaled_font", f.get_scaled_font) &&
-      find_function(cairo, "cairo_scaled_font_text_to_glyphs", f.scaled_font_text_to_glyphs) &&
-      find_function(cairo, "cairo_scaled_font_glyph_extents", f.scaled_font_glyph_extents) &&
-      find_function(cairo, "cairo_glyph_free", f.glyph_free) &&
-      find_function(cairo, "cairo_show_text_glyphs", f.show_text_glyphs) &&
-      find_function(cairo, "cairo_ft_font_face_create_for_pattern",
-                    f.ft_font_face_create_for_pattern) &&
-      find_function(fontconfig, "FcNameParse", f.name_parse) &&
-      find_function(fontconfig, "FcConfigSubstitute", f.config_substitute) &&
-      find_function(fontconfig, "FcDefaultSubstitute", f.default_substitute) &&
-      find_function(fontconfig, "FcFontMatch", f.font_match) &&
-      find_function(fontconfig, "FcPatternGetString", f.pattern_get_string) &&
-      find_function(fontconfig, "FcPatternDestroy", f.pattern_destroy);
+      host_library_function(cairo, "cairo_pdf_surface_create_for_stream",
+                            f.pdf_surface_create_for_stream) &&
+      host_library_function(cairo, "cairo_pdf_surface_set_size", f.pdf_surface_set_size) &&
+      host_library_function(cairo, "cairo_pdf_surface_set_metadata", f.pdf_surface_set_metadata) &&
+      host_library_function(cairo, "cairo_surface_finish", f.surface_finish) &&
+      host_library_function(cairo, "cairo_surface_status", f.surface_status) &&
+      host_library_function(cairo, "cairo_surface_destroy", f.surface_destroy) &&
+      host_library_function(cairo, "cairo_create", f.create) &&
+      host_library_function(cairo, "cairo_destroy", f.destroy) &&
+      host_library_function(cairo, "cairo_status", f.status) &&
+      host_library_function(cairo, "cairo_status_to_string", f.status_to_string) &&
+      host_library_function(cairo, "cairo_show_page", f.show_page) &&
+      host_library_function(cairo, "cairo_set_source_rgb", f.set_source_rgb) &&
+      host_library_function(cairo, "cairo_set_font_face", f.set_font_face) &&
+      host_library_function(cairo, "cairo_set_font_matrix", f.set_font_matrix) &&
+      host_library_function(cairo, "cairo_get_scaled_font", f.get_scaled_font) &&
+      host_library_function(cairo, "cairo_scaled_font_text_to_glyphs",
+                            f.scaled_font_text_to_glyphs) &&
+      host_library_function(cairo, "cairo_scaled_font_glyph_extents",
+                            f.scaled_font_glyph_extents) &&
+      host_library_function(cairo, "cairo_glyph_free", f.glyph_free) &&
+      host_library_function(cairo, "cairo_show_text_glyphs", f.show_text_glyphs) &&
+      host_library_function(cairo, "cairo_ft_font_face_create_for_pattern",
+                            f.ft_font_face_create_for_pattern) &&
+      host_library_function(fontconfig, "FcNameParse", f.name_parse) &&
+      host_library_function(fontconfig, "FcConfigSubstitute", f.config_substitute) &&
+      host_library_function(fontconfig, "FcDefaultSubstitute", f.default_substitute) &&
+      host_library_function(fontconfig, "FcFontMatch", f.font_match) &&
+      host_library_function(fontconfig, "FcPatternGetString", f.pattern_get_string) &&
+      host_library_function(fontconfig, "FcPatternDestroy", f.pattern_destroy);
   if (found) loaded = 1;
   return found;
 }

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include <alsa/asoundlib.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include "platform/host_files.h"
 #include "platform/music.h"
+#include "platform/shared_library.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -114,25 +114,19 @@ struct Alsa {
   decltype(&snd_pcm_close) pcm_close;
 };
 
-template <typename Function>
-bool find_function(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
-
 // Loads the library and finds its functions; false when either fails.
 bool load_alsa(Alsa& f) {
-  void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  void* library = host_open_library("libasound.so.2");
   return library != nullptr &&
-         find_function(library, "snd_lib_error_set_handler", f.lib_error_set_handler) &&
-         find_function(library, "snd_pcm_open", f.pcm_open) &&
-         find_function(library, "snd_pcm_set_params", f.pcm_set_params) &&
-         find_function(library, "snd_pcm_nonblock", f.pcm_nonblock) &&
-         find_function(library, "snd_pcm_writei", f.pcm_writei) &&
-         find_function(library, "snd_pcm_recover", f.pcm_recover) &&
-         find_function(library, "snd_pcm_drain", f.pcm_drain) &&
-         find_function(library, "snd_pcm_prepare", f.pcm_prepare) &&
-         find_function(library, "snd_pcm_close", f.pcm_close);
+         host_library_function(library, "snd_lib_error_set_handler", f.lib_error_set_handler) &&
+         host_library_function(library, "snd_pcm_open", f.pcm_open) &&
+         host_library_function(library, "snd_pcm_set_params", f.pcm_set_params) &&
+         host_library_function(library, "snd_pcm_nonblock", f.pcm_nonblock) &&
+         host_library_function(library, "snd_pcm_writei", f.pcm_writei) &&
+         host_library_function(library, "snd_pcm_recover", f.pcm_recover) &&
+         host_library_function(library, "snd_pcm_drain", f.pcm_drain) &&
+         host_library_function(library, "snd_pcm_prepare", f.pcm_prepare) &&
+         host_library_function(library, "snd_pcm_close", f.pcm_close);
 }
 
 // The library's functions, loaded at the first call; nullptr when they cannot be had.
