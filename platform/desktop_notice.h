@@ -1,5 +1,5 @@
 // A notice on the desktop: one notification through the freedesktop notification service
-// (org.freedesktop.Notifications, Desktop Notifications Specification 1.2) on the session bus,
+// (org.freedesktop.Notifications, version 1.2 of its protocol) on the session bus,
 // spoken with sd-bus of libsystemd, which is loaded at the first notice. No state.
 #pragma once
 

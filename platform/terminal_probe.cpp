@@ -121,7 +121,7 @@ std::string hex_of(std::string_view text) {
   return out;
 }
 
-// One channel of an X colour specification, 1 to 4 hex digits, as 0 to 255.
+// One channel of an X colour name of the rgb: form, 1 to 4 hex digits, as 0 to 255.
 int channel(std::string_view digits) {
   if (digits.empty() || digits.size() > 4) return -1;
   unsigned value = 0;
@@ -136,34 +136,34 @@ int channel(std::string_view digits) {
 
 // "rgb:RRRR/GGGG/BBBB" (1 to 4 digits each), as the terminals answer OSC 4; -1 for anything else.
 // Only this strict form is kept, because it is sent back to the terminal at the end.
-long parse_rgb_spec(std::string_view spec) {
-  if (!starts_with(spec, "rgb:")) return -1;
-  spec.remove_prefix(4);
+long parse_rgb_text(std::string_view text) {
+  if (!starts_with(text, "rgb:")) return -1;
+  text.remove_prefix(4);
   long rgb = 0;
   for (int k = 0; k < 3; ++k) {
-    std::size_t slash = spec.find('/');
-    std::string_view part = k < 2 ? spec.substr(0, slash) : spec;
+    std::size_t slash = text.find('/');
+    std::string_view part = k < 2 ? text.substr(0, slash) : text;
     if (k < 2 && slash == std::string_view::npos) return -1;
     int value = channel(part);
     if (value < 0) return -1;
     rgb = rgb * 256 + value;
-    if (k < 2) spec.remove_prefix(slash + 1);
+    if (k < 2) text.remove_prefix(slash + 1);
   }
   return rgb;
 }
 
 void take_palette_answer(TermAnswers& answers, std::string_view body) {
-  // 4 ; index ; spec
+  // 4 ; index ; colour
   if (!starts_with(body, "4;")) return;
   body.remove_prefix(2);
   const int index = take_number(body);
   if (index < 0 || body.empty() || body[0] != ';') return;
   body.remove_prefix(1);
-  const long rgb = parse_rgb_spec(body);
+  const long rgb = parse_rgb_text(body);
   if (rgb < 0) return;
   if (index < 16) {
     answers.palette[static_cast<std::size_t>(index)] = static_cast<unsigned>(rgb);
-    answers.palette_spec[static_cast<std::size_t>(index)] = std::string(body);
+    answers.palette_text[static_cast<std::size_t>(index)] = std::string(body);
   } else if (index == high_index) {
     answers.high_index = true;
   }
@@ -293,8 +293,8 @@ const unsigned term_common_palettes[term_common_palette_count][16] = {
 };
 
 bool TermAnswers::palette_complete() const {
-  for (const auto& spec : palette_spec)
-    if (spec.empty()) return false;
+  for (const auto& text : palette_text)
+    if (text.empty()) return false;
   return true;
 }
 
@@ -478,8 +478,8 @@ std::string term_palette_give_back(const TermAnswers& answers) {
   for (int index = 0; index < 16; ++index) out += ";" + std::to_string(index);
   out += '\a';
   for (int index = 0; index < 16; ++index) {
-    const std::string& spec = answers.palette_spec[static_cast<std::size_t>(index)];
-    if (!spec.empty()) out += "\x1b]4;" + std::to_string(index) + ";" + spec + '\a';
+    const std::string& colour = answers.palette_text[static_cast<std::size_t>(index)];
+    if (!colour.empty()) out += "\x1b]4;" + std::to_string(index) + ";" + colour + '\a';
   }
   return out;
 }

@@ -38,10 +38,10 @@ struct TermAnswers {
   std::string version;         // XTVERSION's text, "XTerm(379)", "tmux 3.3a"
   int colours = -1;            // XTGETTCAP colors
   bool direct_colour = false;  // XTGETTCAP RGB answered: 24-bit colour
-  // OSC 4 answers for the colour indices 0 to 15: 0xRRGGBB, and the colour specification as the
+  // OSC 4 answers for the colour indices 0 to 15: 0xRRGGBB, and the colour text as the
   // terminal gave it, to be sent back at the end; empty where none came.
   std::array<unsigned, 16> palette{};
-  std::array<std::string, 16> palette_spec{};
+  std::array<std::string, 16> palette_text{};
   bool high_index = false;  // an OSC 4 answer for index 255: the terminal has 256 colours
   bool palette_complete() const;
 };

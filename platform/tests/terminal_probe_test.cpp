@@ -350,17 +350,17 @@ TEST(TerminalProbe, OnlyWellFormedAnswersAreTaken) {
   EXPECT_FALSE(term_take_answer(a, "\x1bP1+r636f6c6f7273=3235X6\x1b\\"));
   EXPECT_FALSE(term_take_answer(a, "\x1bP0+r\x1b\\"));
   EXPECT_FALSE(term_take_answer(a, "\x1bP>|bad\x01version\x1b\\"));
-  for (const auto& spec : a.palette_spec) EXPECT_EQ(spec, "");
+  for (const auto& text : a.palette_text) EXPECT_EQ(text, "");
   EXPECT_EQ(a.colours, -1);
   EXPECT_FALSE(a.high_index);
   EXPECT_EQ(a.version, "");
   EXPECT_FALSE(a.complete);
-  // One, two, three and four digits a channel, as X colour specifications have them.
+  // One, two, three and four digits a channel, as X colour names of the rgb: form have them.
   EXPECT_FALSE(term_take_answer(a, "\x1b]4;5;rgb:f/80/abc/\a"));
   EXPECT_FALSE(term_take_answer(a, "\x1b]4;6;rgb:f/80/abc\x1b\\"));
   EXPECT_EQ(a.palette[5], 0u);
   EXPECT_EQ(a.palette[6], 0xFF80ABu);
-  EXPECT_EQ(a.palette_spec[6], "rgb:f/80/abc");
+  EXPECT_EQ(a.palette_text[6], "rgb:f/80/abc");
   EXPECT_TRUE(term_take_answer(a, "\x1b[?6c"));
   EXPECT_EQ(a.primary, "6");
 }

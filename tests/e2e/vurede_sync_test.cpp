@@ -329,12 +329,12 @@ struct Proxy {
 };
 
 // One data-file record as the program writes it, from "DD.MM|entry1|entry2|mark".
-std::string record_bytes(const std::string& spec) {
+std::string record_bytes(const std::string& row) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
-    const size_t bar = spec.find('|', start);
-    parts.push_back(spec.substr(start, bar == std::string::npos ? bar : bar - start));
+    const size_t bar = row.find('|', start);
+    parts.push_back(row.substr(start, bar == std::string::npos ? bar : bar - start));
     if (bar == std::string::npos) break;
     start = bar + 1;
   }
@@ -345,7 +345,7 @@ std::string record_bytes(const std::string& spec) {
 
 std::string book_bytes(const std::vector<std::string>& records) {
   std::string bytes;
-  for (const std::string& spec : records) bytes += record_bytes(spec);
+  for (const std::string& row : records) bytes += record_bytes(row);
   return bytes;
 }
 
@@ -843,10 +843,10 @@ std::vector<std::string> numbered_book(int count) {
 
 std::vector<std::string> events_of(const std::vector<std::string>& records) {
   std::vector<std::string> lines;
-  for (const std::string& spec : records) {
-    const size_t bar = spec.find('|');
-    const std::string rest = spec.substr(bar + 1);
-    lines.push_back(spec.substr(3, 2) + spec.substr(0, 2) + " " + rest.substr(0, rest.find('|')) +
+  for (const std::string& row : records) {
+    const size_t bar = row.find('|');
+    const std::string rest = row.substr(bar + 1);
+    lines.push_back(row.substr(3, 2) + row.substr(0, 2) + " " + rest.substr(0, rest.find('|')) +
                     "/" + rest.substr(rest.find('|') + 1));
   }
   std::sort(lines.begin(), lines.end());
@@ -860,10 +860,10 @@ TEST_F(SyncTest, FaultsInTheMiddleAreMadeGoodByTheNextSync) {
   const std::vector<std::string> mine(all.begin(), all.begin() + 20);
   const std::vector<std::string> theirs(all.begin() + 20, all.end());
   for (size_t i = 0; i < theirs.size(); ++i) {
-    const std::string& spec = theirs[i];
-    const std::string rest = spec.substr(spec.find('|') + 1);
+    const std::string& row = theirs[i];
+    const std::string rest = row.substr(row.find('|') + 1);
     put_event("t" + std::to_string(i) + ".ics",
-              ics_event("t-" + std::to_string(i), "2000" + spec.substr(3, 2) + spec.substr(0, 2),
+              ics_event("t-" + std::to_string(i), "2000" + row.substr(3, 2) + row.substr(0, 2),
                         rest.substr(0, rest.find('|')), "Zeile zwei"));
   }
   write_file(data_file(), book_bytes(mine));

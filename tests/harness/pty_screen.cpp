@@ -190,30 +190,30 @@ std::string unhex_text(std::string_view hex) {
 }
 
 std::string rgb_spec(unsigned rgb) {
-  char spec[32];
-  std::snprintf(spec, sizeof spec, "rgb:%02x%02x/%02x%02x/%02x%02x", rgb >> 16, rgb >> 16,
+  char text[32];
+  std::snprintf(text, sizeof text, "rgb:%02x%02x/%02x%02x/%02x%02x", rgb >> 16, rgb >> 16,
                 (rgb >> 8) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, rgb & 0xFF);
-  return spec;
+  return text;
 }
 
 // "rgb:R/G/B" with 1 to 4 hex digits a channel, as 0xRRGGBB; false for another form.
-bool parse_spec(std::string_view spec, unsigned& rgb) {
-  if (spec.substr(0, 4) != "rgb:") return false;
-  spec.remove_prefix(4);
+bool parse_rgb_text(std::string_view text, unsigned& rgb) {
+  if (text.substr(0, 4) != "rgb:") return false;
+  text.remove_prefix(4);
   rgb = 0;
   for (int k = 0; k < 3; ++k) {
-    std::size_t slash = spec.find('/');
-    std::string part(spec.substr(0, slash));
+    std::size_t slash = text.find('/');
+    std::string part(text.substr(0, slash));
     if (part.empty() || part.size() > 4) return false;
     unsigned value = static_cast<unsigned>(std::stoul(part, nullptr, 16));
     unsigned top = (1u << (4 * part.size())) - 1;
     rgb = rgb * 256 + (value * 255 + top / 2) / top;
-    spec = slash == std::string_view::npos ? std::string_view() : spec.substr(slash + 1);
+    text = slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1);
   }
   return true;
 }
 
-// OSC 4 ; index ; spec-or-? ... : sets, or answers.
+// OSC 4 ; index ; colour-or-? ... : sets, or answers.
 void take_osc4(PtyScreen& s, std::string_view body) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -233,7 +233,7 @@ void take_osc4(PtyScreen& s, std::string_view body) {
       answer(s, "\x1b]4;" + std::to_string(index) + ";" + rgb_spec(rgb) + "\a");
     } else if (index < 16) {
       unsigned rgb = 0;
-      if (parse_spec(parts[i + 1], rgb)) set_palette_entry(s, index, rgb);
+      if (parse_rgb_text(parts[i + 1], rgb)) set_palette_entry(s, index, rgb);
     }
   }
 }
