@@ -18,25 +18,13 @@
 
 namespace {
 
+using vurede_e2e::have_program;
+using vurede_e2e::Outcome;
 using vurede_e2e::read_file;
+using vurede_e2e::shell_quoted;
 using vurede_e2e::VuredeTest;
 using vurede_e2e::write_file;
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string shell_quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-bool have_program(const char* name) {
-  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // One data-file record as the program writes it; the texts are given in UTF-8.
 std::string record(const std::string& day, const std::string& month, const std::string& e1,

@@ -32,6 +32,23 @@ inline void write_file(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+// What a command run by the tests gave back: its exit status and what it wrote.
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// `text` as one word for /bin/sh, whatever it holds.
+inline std::string shell_quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+inline bool have_program(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 // The distributed settings with printer type and page length replaced (lines 15 and 21 of the
 // file hold printer_settings 1 and 7).
 inline std::string settings_with_printer(int type, int length) {

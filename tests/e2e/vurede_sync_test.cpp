@@ -30,14 +30,10 @@
 
 namespace {
 
+using vurede_e2e::Outcome;
 namespace fs = std::filesystem;
 using vurede_e2e::read_file;
 using vurede_e2e::write_file;
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
 
 // Starts argv with `env` added, in `cwd`, output to files; the pid is returned.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
