@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "tests/support/run_error_of.h"
 
 namespace fs = std::filesystem;
