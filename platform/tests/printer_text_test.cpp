@@ -1,6 +1,6 @@
 // The text form of printouts: the filter from ESC/P and PCL bytes to UTF-8 text, the "text:"
 // and "text|" destinations, one job per printout and the faults the end of a printout shows.
-#include "platform/printer_text.h"
+#include "platform/internal/printer_text.h"
 
 #include <cstdlib>
 #include <filesystem>
