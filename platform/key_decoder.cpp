@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/cp437.h"
+#include "platform/key_texts.h"
 #include "platform/screen.h"
 #include "platform/utf8.h"
 
@@ -18,29 +19,6 @@ constexpr char esc = '\x1b';
 
 // A sequence that grows past this without its final byte is noise, not a key.
 constexpr std::size_t longest_sequence = 64;
-
-std::string extended(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
-
-// Scan codes of the PC keyboard.
-enum Scan {
-  scan_shift_tab = 15,
-  scan_alt_x = 45,
-  scan_f1 = 59,  // F1..F10 are 59..68
-  scan_home = 71,
-  scan_up = 72,
-  scan_page_up = 73,
-  scan_left = 75,
-  scan_right = 77,
-  scan_end = 79,
-  scan_down = 80,
-  scan_page_down = 81,
-  scan_insert = 82,
-  scan_delete = 83,
-  scan_ctrl_left = 115,
-  scan_ctrl_right = 116,
-  scan_ctrl_end = 117,
-  scan_ctrl_home = 119,
-};
 
 // The modifier bits of xterm's and the kitty protocol's "1 + bits" parameter.
 constexpr int mod_shift = 1;
@@ -74,7 +52,7 @@ void push_char(std::vector<InputEvent>& events, int c) {
 void push_code_point(std::vector<InputEvent>& events, char32_t code_point) {
   // xterm without "meta sends escape" sends Alt+x as U+00F8, which CP437 lacks anyway.
   if (code_point == 0xF8) {
-    push_key(events, extended(scan_alt_x));
+    push_key(events, key_alt_x);
     return;
   }
   int c = cp437_from_unicode(code_point);
@@ -90,7 +68,7 @@ void push_modified(std::vector<InputEvent>& events, int code, int modifier_param
   bool alt = (mods & mod_alt) != 0;
   if ((mods & ~(mod_shift | mod_alt | mod_ctrl)) != 0) return;
   if (alt && !ctrl) {
-    if (code == 'x' || code == 'X') push_key(events, extended(scan_alt_x));
+    if (code == 'x' || code == 'X') push_key(events, key_alt_x);
     return;
   }
   if (ctrl && !alt) {
@@ -112,7 +90,7 @@ void push_modified(std::vector<InputEvent>& events, int code, int modifier_param
       push_char(events, 27);
       return;
     case 9:
-      push_key(events, shift ? extended(scan_shift_tab) : std::string(1, '\t'));
+      push_key(events, shift ? key_shift_tab : key_tab);
       return;
     case 8:
     case 127:
@@ -174,8 +152,10 @@ void push_mouse(std::vector<InputEvent>& events, int b, int x, int y, bool relea
 // 104 to 113, the help viewer's key back); Shift+F1 and the like were other keys on the PC.
 void push_function_key(std::vector<InputEvent>& events, int scan, int modifier) {
   const int mods = modifier_bits(modifier);
-  if (mods == 0) push_key(events, extended(scan));
-  if (mods == mod_alt && scan >= 59 && scan <= 68) push_key(events, extended(scan + 45));
+  if (mods == 0) push_key(events, extended_key(scan));
+  if (mods == mod_alt && scan >= scan_f1 && scan < scan_f1 + 10) {
+    push_key(events, extended_key(scan_alt_f1 + (scan - scan_f1)));
+  }
 }
 
 // The cursor and editing keys with a modifier parameter (CSI 1;5D): none or Shift give the plain
@@ -183,9 +163,9 @@ void push_function_key(std::vector<InputEvent>& events, int scan, int modifier) 
 void push_cursor_key(std::vector<InputEvent>& events, int plain, int with_ctrl, int modifier) {
   int mods = modifier_bits(modifier);
   if ((mods & ~mod_shift) == 0) {
-    push_key(events, extended(plain));
+    push_key(events, extended_key(plain));
   } else if ((mods & ~mod_shift) == mod_ctrl && with_ctrl != 0) {
-    push_key(events, extended(with_ctrl));
+    push_key(events, extended_key(with_ctrl));
   }
 }
 
@@ -284,19 +264,19 @@ void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>
   switch (final_byte) {
     // rxvt's Shift+cursor keys.
     case 'a':
-      push_key(events, extended(scan_up));
+      push_key(events, key_up);
       return;
     case 'b':
-      push_key(events, extended(scan_down));
+      push_key(events, key_down);
       return;
     case 'c':
-      push_key(events, extended(scan_right));
+      push_key(events, key_right);
       return;
     case 'd':
-      push_key(events, extended(scan_left));
+      push_key(events, key_left);
       return;
     case 'Z':
-      push_key(events, extended(scan_shift_tab));
+      push_key(events, key_shift_tab);
       return;
     // F1, F2, F4 in the CSI form of newer xterms; CSI R would be a cursor position report.
     case 'P':
@@ -312,8 +292,8 @@ void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>
       if (!push_keypad_key(events, p.at(0), modifier)) push_modified(events, p.at(0), modifier);
       return;
     case '^':  // rxvt's Ctrl+Home and Ctrl+End
-      if (p.at(0) == 7) push_key(events, extended(scan_ctrl_home));
-      if (p.at(0) == 8) push_key(events, extended(scan_ctrl_end));
+      if (p.at(0) == 7) push_key(events, key_ctrl_home);
+      if (p.at(0) == 8) push_key(events, key_ctrl_end);
       return;
     case '~':
       break;
@@ -377,10 +357,10 @@ void interpret_ss3(const Parameters& p, char final_byte, std::vector<InputEvent>
       push_char(events, 13);
       return;  // keypad Enter in application keypad mode
     case 'c':
-      push_key(events, extended(scan_ctrl_right));
+      push_key(events, key_ctrl_right);
       return;  // rxvt's Ctrl+cursor keys
     case 'd':
-      push_key(events, extended(scan_ctrl_left));
+      push_key(events, key_ctrl_left);
       return;
     default:
       return;
@@ -451,7 +431,7 @@ Step parse_escape(const std::string& bytes, std::size_t& pos, std::vector<InputE
     if (bytes[from] == '[') {  // the Linux console's F1..F5: CSI [ A .. CSI [ E
       if (from + 1 >= bytes.size()) return Step::incomplete;
       char f = bytes[from + 1];
-      if (f >= 'A' && f <= 'E') push_key(events, extended(scan_f1 + (f - 'A')));
+      if (f >= 'A' && f <= 'E') push_key(events, extended_key(scan_f1 + (f - 'A')));
       pos = from + 2;
       return Step::done;
     }
@@ -488,7 +468,7 @@ Step parse_escape(const std::string& bytes, std::size_t& pos, std::vector<InputE
     return Step::done;
   }
   if (c == 'x' || c == 'X') {  // Alt+X with "meta sends escape"
-    push_key(events, extended(scan_alt_x));
+    push_key(events, key_alt_x);
     pos += 2;
     return Step::done;
   }
