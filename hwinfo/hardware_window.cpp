@@ -49,9 +49,6 @@ std::string blank_then(const std::string& text) { return " " + pad_right(text, 2
 
 std::string number_value(long long number) { return pad_right(number_text(number), 29); }
 
-// The reader of the colour roles that the program hands over.
-void (*colour_reader)() = nullptr;
-
 }  // namespace
 
 std::string weekday_name(int weekday, int country_code) {
@@ -125,14 +122,13 @@ void show_hardware_window(const HardwareFacts& facts) {
 }
 
 int info_main(void (*load_colours)()) {
-  colour_reader = load_colours;
-  return run_on_terminal("info", [] {
+  return run_on_terminal("info", [&] {
     const int mono = wt_display_adapter() == 1 ? 1 : 0;
     // The standard colours first: a missing, empty or broken settings file must not leave the
     // roles at 0, which would draw black on black; twelve numbers in the file replace them.
     apply_palette(mono != 0 ? 7 : 1);
     try {
-      colour_reader();
+      load_colours();
     } catch (const RunError&) {
       apply_palette(mono != 0 ? 7 : 1);
     }

@@ -11,8 +11,8 @@
 #include "book/file_commands.h"
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
-#include "platform/dosfs.h"
 #include "platform/input.h"
+#include "platform/program_run.h"
 #include "platform/run_error.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -238,24 +238,14 @@ void main_loop_pass() {
 int vurede_main(int argc, char** argv) {
   if (print_usage_if_asked(argc, argv)) return 0;
   if (agenda_command_asked(argc, argv)) return run_agenda_command(argc, argv);
-  std::string refusal;
-  if (!term_start(refusal)) {
-    std::fprintf(stderr, "%s\n", refusal.c_str());
-    return 1;
-  }
-  try {
-    dosfs_init();
-    install_rescue_hook();
-    run_program(command_tail(argc, argv));
-  } catch (const RunError& error) {
-    // Even the error handler failed: the terminal is given back, and unsaved work is not lost.
-    term_end();
-    std::fprintf(stderr, "vurede: Laufzeitfehler %d\n", error.number);
-    write_rescue_and_report();
-  } catch (...) {
-    term_end();
-    std::fprintf(stderr, "vurede: unerwarteter Fehler\n");
-    write_rescue_and_report();
-  }
-  return 2;
+  const std::string command_line = command_tail(argc, argv);
+  // The program ends by its "Ende" command; what escapes even the error handler gives the
+  // terminal back, and the rescue sees that unsaved work is not lost.
+  return run_on_terminal(
+      "vurede",
+      [&] {
+        install_rescue_hook();
+        run_program(command_line);
+      },
+      write_rescue_and_report);
 }

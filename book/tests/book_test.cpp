@@ -18,6 +18,7 @@
 
 #include "tests/support/temp_drive.h"
 #include "platform/cp437.h"
+#include "platform/file_channel.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
 #include "tests/support/run_error_of.h"
