@@ -682,3 +682,15 @@ std::string dosfs_place_under_free_name(const std::string& from, const std::stri
   }
   return "";
 }
+
+std::string dosfs_write_under_free_name(const std::string& dir, const std::string& staging_prefix,
+                                        const std::string& bytes, const std::string& base,
+                                        const std::string& ext) {
+  std::string error;
+  const std::string staging =
+      host_stage_file(dir, staging_prefix, bytes, host_new_file_mode(), error);
+  if (staging.empty()) return "";
+  const std::string path = dosfs_place_under_free_name(staging, dir, base, ext);
+  if (path.empty()) unlink(staging.c_str());
+  return path;
+}
