@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +57,18 @@ int host_open_file(const std::string& host_path, int flags, unsigned mode) {
     return -1;
   }
   return fd;
+}
+
+std::FILE* host_open_stream(const std::string& host_path) {
+  const int fd = host_open_file(host_path, O_RDONLY);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = fdopen(fd, "rb");
+  if (stream == nullptr) {
+    const int cause = errno;
+    close(fd);
+    errno = cause;
+  }
+  return stream;
 }
 
 bool host_read_all(int fd, std::string& bytes, std::string& error, size_t limit) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ void host_release_lock(int lock);
 // reads), and so is a directory, which is no file to read. Devices open as they are. -1 with
 // errno when it cannot be opened.
 int host_open_file(const std::string& host_path, int flags, unsigned mode = 0666);
+
+// host_open_file for reading, as a stdio stream ("rb"); nullptr with errno when it cannot be
+// opened.
+std::FILE* host_open_stream(const std::string& host_path);
 
 // The host path of this program's own executable.
 std::string host_own_executable();
