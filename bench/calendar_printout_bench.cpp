@@ -16,6 +16,7 @@
 #include "book/book.h"
 #include "calendar/month_printout.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "printing/printer.h"
 #include "bench/printout_bench.h"
 #include "settings/settings.h"

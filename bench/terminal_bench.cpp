@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/frame_encoder.h"
+#include "platform/internal/frame_encoder.h"
 #include "platform/screen.h"
 #include "toolkit/window.h"
 

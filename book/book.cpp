@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
 #include "platform/terminal.h"

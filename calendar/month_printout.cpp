@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "printing/printer.h"
 #include "settings/settings.h"
 #include "toolkit/boxes.h"

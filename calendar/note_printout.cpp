@@ -6,6 +6,7 @@
 
 #include "calendar/date_arithmetic.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "printing/printer.h"
 #include "settings/settings.h"
 #include "toolkit/boxes.h"

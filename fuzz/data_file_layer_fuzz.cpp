@@ -8,6 +8,7 @@
 
 #include "book/book.h"
 #include "fuzz/fuzz_drive.h"
+#include "platform/file_channel.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
 

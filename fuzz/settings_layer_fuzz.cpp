@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_drive.h"
+#include "platform/file_channel.h"
 #include "platform/run_error.h"
 #include "settings/settings.h"
 

@@ -49,9 +49,6 @@ std::string blank_then(const std::string& text) { return " " + pad_right(text, 2
 
 std::string number_value(long long number) { return pad_right(number_text(number), 29); }
 
-// The reader of the colour roles that the program hands over.
-void (*colour_reader)() = nullptr;
-
 }  // namespace
 
 std::string weekday_name(int weekday, int country_code) {
@@ -125,21 +122,8 @@ void show_hardware_window(const HardwareFacts& facts) {
 }
 
 int info_main(void (*load_colours)()) {
-  colour_reader = load_colours;
-  return run_on_terminal("info", [] {
-    const int mono = wt_display_adapter() == 1 ? 1 : 0;
-    // The standard colours first: a missing, empty or broken settings file must not leave the
-    // roles at 0, which would draw black on black; twelve numbers in the file replace them.
-    apply_palette(mono != 0 ? 7 : 1);
-    try {
-      colour_reader();
-    } catch (const RunError&) {
-      apply_palette(mono != 0 ? 7 : 1);
-    }
-    if (mono != 0) {
-      colors[role_background] = 0x07;
-      colors[role_input_zones] = 0x70;
-    }
+  return run_on_terminal("info", [&] {
+    read_program_colours(wt_display_adapter() == 1, load_colours);
     const int mouse = wt_mouse_start();
     show_hardware_window(read_hardware_facts(mouse));
     wt_clear_screen();

@@ -28,6 +28,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/host_files.h"
 #include "platform/input.h"
 #include "platform/run_error.h"

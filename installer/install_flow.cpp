@@ -49,9 +49,6 @@ std::string start_directory;
 // installation is not called finished.
 bool program_missing = false;
 
-// The command tail, as the program was started.
-std::string command_line;
-
 constexpr int drive_count = 5;  // A: to E:
 constexpr int file_list_limit = 50;
 constexpr int ordinary_files = 0;
@@ -466,8 +463,8 @@ void copy_file(const std::string& source_path, const std::string& target_path) {
 }
 
 int install_main(int argc, char** argv) {
-  command_line = command_tail(argc, argv);
-  const int status = run_on_terminal("install", [] {
+  const std::string command_line = command_tail(argc, argv);
+  const int status = run_on_terminal("install", [&] {
     prepare_toolkit();
     read_drives(command_line, source_drive, target_drive);
     // A drive named on the command line counts only when it is mapped; otherwise the directory

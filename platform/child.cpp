@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/run_error.h"
-#include "platform/term_io.h"
+#include "platform/internal/term_io.h"
 #include "platform/terminal.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Colour modes: DOS attributes as SGR parameters, and the choice of mode from the environment.
 // Backgrounds 8 to 15 are bright, never blinking; the terminal's default colours are never used.
-#include "platform/colour_modes.h"
+#include "platform/internal/colour_modes.h"
 
 #include <cstring>
 #include <string_view>

@@ -3,7 +3,7 @@
 // and E: are absent). DOS paths use "\" and are matched without regard to case; nothing outside
 // a drive's directory is reachable through it. Every failure is a run-time error (run_error.h).
 // State: the drive table, the current drive and each drive's current directory. File number 1
-// is in file_channel.h, which this header brings along.
+// and the printer ports are in file_channel.h.
 #pragma once
 
 #include <string>
@@ -152,6 +152,3 @@ std::string dosfs_place_under_free_name(const std::string& from, const std::stri
 std::string dosfs_write_under_free_name(const std::string& dir, const std::string& staging_prefix,
                                         const std::string& bytes, const std::string& base,
                                         const std::string& ext);
-
-// File number 1 and the printer ports, which most users of the drives also need.
-#include "platform/file_channel.h"

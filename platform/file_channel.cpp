@@ -21,11 +21,11 @@
 #include "platform/dos_names.h"
 #include "platform/dosfs.h"
 #include "platform/host_files.h"
-#include "platform/printer_pages.h"
-#include "platform/printer_pdf.h"
-#include "platform/printer_text.h"
+#include "platform/internal/printer_pages.h"
+#include "platform/internal/printer_pdf.h"
+#include "platform/internal/printer_text.h"
 #include "platform/run_error.h"
-#include "platform/term_io.h"
+#include "platform/internal/term_io.h"
 #include "platform/terminal.h"
 
 extern char** environ;
@@ -423,10 +423,10 @@ void file_open_printer(const std::string& port) {
   const char* value = std::getenv(variable.c_str());
   std::string destination =
       value != nullptr && *value ? value : "lpt" + std::to_string(number) + ".prn";
-  // "text:FILE" and "text|command" get the printout as UTF-8 text (platform/printer_text.h).
+  // "text:FILE" and "text|command" get the printout as UTF-8 text (printer_text.h).
   const bool text = destination.rfind("text:", 0) == 0 || destination.rfind("text|", 0) == 0;
   if (text) destination.erase(0, destination[4] == ':' ? 5 : 4);
-  // "pdf:FILE" and "pdf|command" get it as PDF at its end (platform/printer_pdf.h).
+  // "pdf:FILE" and "pdf|command" get it as PDF at its end (platform/internal/printer_pdf.h).
   if (!text && (destination.rfind("pdf:", 0) == 0 || destination.rfind("pdf|", 0) == 0)) {
     // Nothing to print to cannot be opened, as an empty command cannot start.
     if (destination.find_first_not_of(" \t", 4) == std::string::npos) {

@@ -2,12 +2,12 @@
 // only where the rendition changes, runs of one cell as REP where the terminal has it, one
 // string for one write. No state of its own beyond the glyph
 // tables, which are built on first use.
-#include "platform/frame_encoder.h"
+#include "platform/internal/frame_encoder.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/colour_modes.h"
+#include "platform/internal/colour_modes.h"
 #include "platform/cp437.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <deque>
 
-#include "platform/key_decoder.h"
-#include "platform/term_io.h"
+#include "platform/internal/key_decoder.h"
+#include "platform/internal/term_io.h"
 #include "platform/terminal.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // kitty keyboard protocol and xterm's modifyOtherKeys) onto the key texts of the PC keyboard.
 // Unknown sequences are swallowed whole, so that their bytes never arrive as typed characters;
 // the terminal's answers (device attributes, OSC and DCS strings) come out as replies.
-#include "platform/key_decoder.h"
+#include "platform/internal/key_decoder.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The music-string interpreter, the square-wave synthesiser and the WAV header. No state: the
 // interpreter's settings travel in the caller's MusicState.
-#include "platform/music.h"
+#include "platform/internal/music.h"
 
 #include <cctype>
 

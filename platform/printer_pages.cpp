@@ -2,7 +2,7 @@
 // loop over the bytes of one printout with the printer's state as local records, placing the
 // printed characters on pages. The facts follow the printers' command references (Epson's
 // ESC/P reference for the 24-pin printers, HP's PCL 5 technical reference).
-#include "platform/printer_pages.h"
+#include "platform/internal/printer_pages.h"
 
 #include <algorithm>
 #include <cmath>

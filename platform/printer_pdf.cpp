@@ -2,7 +2,7 @@
 // at build time: the libraries are opened at the first PDF (as the speaker opens ALSA), since
 // loading cairo with its dependencies would cost every start of the programs. State: the
 // functions found and the font faces, for the rest of the run.
-#include "platform/printer_pdf.h"
+#include "platform/internal/printer_pdf.h"
 
 #include <cstdio>
 #include <cstdlib>

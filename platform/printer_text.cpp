@@ -1,5 +1,5 @@
 // The text form of a printout: ESC/P and PCL control sequences out, CP437 to UTF-8.
-#include "platform/printer_text.h"
+#include "platform/internal/printer_text.h"
 
 #include <cstring>
 

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "platform/host_files.h"
-#include "platform/music.h"
+#include "platform/internal/music.h"
 #include "platform/shared_library.h"
 #include "platform/terminal.h"
 

@@ -1,5 +1,6 @@
-// The PC speaker: music strings (platform/music.h) played through ALSA's default device, written
-// to a WAV file when VUREDE_SPEAKER names one, or rung as the terminal bell when no device opens.
+// The PC speaker: music strings (platform/internal/music.h) played through ALSA's default device,
+// written to a WAV file when VUREDE_SPEAKER names one, or rung as the terminal bell when no device
+// opens.
 // State: the interpreter's settings between strings, the open device and its background player
 // (the program's one other thread), the WAV file being written.
 #pragma once

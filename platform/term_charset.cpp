@@ -1,6 +1,6 @@
 // The terminal's character set: Latin-1 is the first 256 code points; Latin-9 replaces eight of
 // them (the euro sign among them). No state.
-#include "platform/term_charset.h"
+#include "platform/internal/term_charset.h"
 
 #include <initializer_list>
 #include <string_view>

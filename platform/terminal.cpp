@@ -26,13 +26,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/colour_modes.h"
+#include "platform/internal/colour_modes.h"
 #include "platform/cp437.h"
-#include "platform/frame_encoder.h"
+#include "platform/internal/frame_encoder.h"
 #include "platform/screen.h"
-#include "platform/term_io.h"
-#include "platform/terminal_probe.h"
-#include "platform/terminfo.h"
+#include "platform/internal/term_io.h"
+#include "platform/internal/terminal_probe.h"
+#include "platform/internal/terminfo.h"
 
 namespace {
 

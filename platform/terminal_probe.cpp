@@ -2,14 +2,14 @@
 // device attributes (xterm's control sequences, which the VTE terminals, konsole, kitty, foot,
 // WezTerm, tmux and others answer in part), the decision they lead to, and the rule that keeps
 // the 16 colours readable where the terminal's own palette draws them.
-#include "platform/terminal_probe.h"
+#include "platform/internal/terminal_probe.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
 
-#include "platform/colour_modes.h"
+#include "platform/internal/colour_modes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // documented; the reader is a pure function over bytes that a test feeds with entries made by
 // tic; and the library's setupterm would bring its own global terminal state, messages on
 // stderr and LINES/COLUMNS handling into a program that owns the terminal itself.
-#include "platform/terminfo.h"
+#include "platform/internal/terminfo.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/input.h"
 #include "printing/printer.h"
 #include "settings/settings.h"

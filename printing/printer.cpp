@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/run_error.h"
 #include "settings/settings.h"
 #include "toolkit/boxes.h"

@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/item_reader.h"
 #include "platform/run_error.h"
 #include "settings/settings_number.h"

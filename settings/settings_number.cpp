@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/item_reader.h"
 #include "platform/run_error.h"
 #include "settings/settings.h"

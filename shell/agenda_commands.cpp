@@ -18,6 +18,7 @@
 #include "platform/desktop_notice.h"
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/host_files.h"
 #include "platform/run_error.h"
 #include "platform/terminal.h"

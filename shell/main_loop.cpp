@@ -11,8 +11,8 @@
 #include "book/file_commands.h"
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
-#include "platform/dosfs.h"
 #include "platform/input.h"
+#include "platform/program_run.h"
 #include "platform/run_error.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -107,27 +107,16 @@ void prepare_toolkit() {
   set_help_hook(run_help_module);
 }
 
-// load_settings; when it fails, or when the file was empty and so set no colour at all, the
-// screens are drawn in the standard palette rather than in roles that nothing has set (all 0:
-// black on black).
+// load_settings over the standard palette: a file that fails, or sets no colour at all, leaves
+// the screens in the standard colours rather than black on black.
 void load_settings_at_start() {
-  const int standard = mono_display != 0 ? 7 : 1;
-  try {
-    load_settings(book.data_file_name, book.data_path);
-  } catch (const RunError&) {
-    apply_palette(standard);
-    throw;
-  }
-  bool colours_set = false;
-  for (int role = 1; role <= colour_role_count; ++role) colours_set |= colors[role] != 0;
-  if (!colours_set) apply_palette(standard);
+  read_start_colours(mono_display != 0, [] { load_settings(book.data_file_name, book.data_path); });
 }
 
 // Start-up from the settings on (steps 4 to 10); a run-time error ends it early.
 void start_from_settings(const std::string& command_line) {
   // The book is empty already: this runs once, in a fresh process (clearing it again would build
   // and move a second book of 367 records before the title screen).
-  for (int& role : colors) role = 0;
   for (int& value : printer_settings) value = 0;
   load_settings_at_start();
   apply_palette(startup_palette(palette_number, mono_display, command_line));
@@ -238,24 +227,14 @@ void main_loop_pass() {
 int vurede_main(int argc, char** argv) {
   if (print_usage_if_asked(argc, argv)) return 0;
   if (agenda_command_asked(argc, argv)) return run_agenda_command(argc, argv);
-  std::string refusal;
-  if (!term_start(refusal)) {
-    std::fprintf(stderr, "%s\n", refusal.c_str());
-    return 1;
-  }
-  try {
-    dosfs_init();
-    install_rescue_hook();
-    run_program(command_tail(argc, argv));
-  } catch (const RunError& error) {
-    // Even the error handler failed: the terminal is given back, and unsaved work is not lost.
-    term_end();
-    std::fprintf(stderr, "vurede: Laufzeitfehler %d\n", error.number);
-    write_rescue_and_report();
-  } catch (...) {
-    term_end();
-    std::fprintf(stderr, "vurede: unerwarteter Fehler\n");
-    write_rescue_and_report();
-  }
-  return 2;
+  const std::string command_line = command_tail(argc, argv);
+  // The program ends by its "Ende" command; what escapes even the error handler gives the
+  // terminal back, and the rescue sees that unsaved work is not lost.
+  return run_on_terminal(
+      "vurede",
+      [&] {
+        install_rescue_hook();
+        run_program(command_line);
+      },
+      write_rescue_and_report);
 }

@@ -7,7 +7,8 @@
 
 // The whole program `vurede`: takes the terminal, starts up and runs the main loop until the
 // program end ends the process. Returns the exit status when the terminal cannot be used or an
-// error escapes even the error handler (the terminal is then restored first).
+// error escapes even the error handler (the terminal is then restored first and the unsaved
+// book rescued).
 int vurede_main(int argc, char** argv);
 
 // The command tail: the arguments joined by blanks, trailing blanks removed.

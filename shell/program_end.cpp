@@ -9,6 +9,7 @@
 #include "book/file_commands.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "printing/printer.h"

@@ -14,6 +14,7 @@
 
 #include "book/book.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
 #include "platform/screen.h"

@@ -16,6 +16,7 @@
 
 #include "tests/support/temp_drive.h"
 #include "platform/cp437.h"
+#include "platform/file_channel.h"
 #include "platform/host_files.h"
 #include "platform/input.h"
 #include "platform/run_error.h"

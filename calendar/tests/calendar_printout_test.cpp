@@ -14,6 +14,7 @@
 #include "calendar/month_printout.h"
 #include "calendar/note_printout.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/input.h"
 #include "printing/printer.h"
 #include "settings/settings.h"

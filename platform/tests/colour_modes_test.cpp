@@ -1,5 +1,5 @@
 // The colour mode a terminal gets from its environment.
-#include "platform/colour_modes.h"
+#include "platform/internal/colour_modes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The frame encoder: exact bytes for small changes, nothing for no change, and whole screens of
 // every character and every attribute read back through libvterm in each colour mode.
-#include "platform/frame_encoder.h"
+#include "platform/internal/frame_encoder.h"
 
 #include <cstdio>
 #include <string>

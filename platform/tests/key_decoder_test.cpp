@@ -1,6 +1,6 @@
 // The key decoder against the byte strings that xterm, rxvt, tmux, the Linux console and the
 // kitty protocol send, whole and split at every point, and against what must not become a key.
-#include "platform/key_decoder.h"
+#include "platform/internal/key_decoder.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // The music-string interpreter: strings to note events (frequency, duration, rest) for every
 // command of the notation, the settings carried from one string to the next, and the strings
 // it refuses.
-#include "platform/music.h"
+#include "platform/internal/music.h"
 
 #include <cmath>
 #include <string>

@@ -1,7 +1,7 @@
 // The printer interpreters: where ESC/P and PCL put each character, which characters the
 // character sets give, where pages end, and that unknown sequences are passed over by their
 // length and counted instead of being printed.
-#include "platform/printer_pages.h"
+#include "platform/internal/printer_pages.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // every printout of the byte-exact fixtures of the end-to-end tests gives the pages its form
 // feeds make and, page by page, the lines of its text form; frame characters meet and condensed
 // lines keep to their width on the rendered picture; a character the font lacks is named once.
-#include "platform/printer_pdf.h"
+#include "platform/internal/printer_pdf.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_channel.h"
-#include "platform/printer_text.h"
+#include "platform/internal/printer_text.h"
 #include "platform/run_error.h"
 #include "tests/support/run_error_of.h"
 

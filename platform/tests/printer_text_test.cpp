@@ -1,6 +1,6 @@
 // The text form of printouts: the filter from ESC/P and PCL bytes to UTF-8 text, the "text:"
 // and "text|" destinations, one job per printout and the faults the end of a printout shows.
-#include "platform/printer_text.h"
+#include "platform/internal/printer_text.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "tests/support/run_error_of.h"
 
 namespace fs = std::filesystem;

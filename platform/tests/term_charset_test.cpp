@@ -1,5 +1,5 @@
 // The terminal's character set from the locale's codeset name.
-#include "platform/term_charset.h"
+#include "platform/internal/term_charset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The colour decision from real terminals' answers, fed through the key decoder as they arrive
 // from the terminal; the readable rule over the common palettes; the palette set and given back.
-#include "platform/terminal_probe.h"
+#include "platform/internal/terminal_probe.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/colour_modes.h"
-#include "platform/key_decoder.h"
+#include "platform/internal/colour_modes.h"
+#include "platform/internal/key_decoder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The terminfo reader over entries that tic compiles in the test: predefined and user-defined
 // capabilities, both number formats, cancelled capabilities, the search path and broken files.
-#include "platform/terminfo.h"
+#include "platform/internal/terminfo.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/input.h"
 #include "settings/settings.h"
 #include "toolkit/colors.h"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
 #include "settings/settings.h"

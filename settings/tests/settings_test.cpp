@@ -12,6 +12,7 @@
 
 #include "tests/support/temp_drive.h"
 #include "platform/cp437.h"
+#include "platform/file_channel.h"
 #include "platform/run_error.h"
 #include "settings/settings_number.h"
 #include "toolkit/colors.h"

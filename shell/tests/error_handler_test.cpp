@@ -2,6 +2,7 @@
 #include "shell/error_handler.h"
 
 #include "platform/cp437.h"
+#include "platform/file_channel.h"
 #include "book/tests/book_fixture.h"
 #include "toolkit/text.h"
 

@@ -1,7 +1,7 @@
 // The terminal layer on a pty: a crash gives the terminal back with what went to stderr shown
-// after it, a child program gets the normal screen and the frame comes back whole, and a larger
-// terminal shows the 80 x 25 frame at the top left with the rest blank; a smaller one is asked to
-// grow first.
+// after it, and so does the programs' start-up frame on each way out; a child program gets the
+// normal screen and the frame comes back whole, and a larger terminal shows the 80 x 25 frame at
+// the top left with the rest blank; a smaller one is asked to grow first.
 #include "tests/harness/pty_screen.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +47,48 @@ TEST(TerminalLayer, AbortRestoresTheTerminalAndShowsStderrAfterwards) {
   size_t left = log.rfind("\x1b[?1049l");
   ASSERT_NE(left, std::string::npos);
   EXPECT_NE(log.find(message, left), std::string::npos) << "stderr not shown after the restore";
+}
+
+// The start-up frame of the programs gives the terminal back on every way out of the program; a
+// failure is named on the normal screen and only then runs the failure hook (vurede's rescue),
+// with status 2.
+TEST(TerminalLayer, TheStartUpFrameGivesTheTerminalBackOnEveryWayOut) {
+  struct Case {
+    const char* key;
+    int status;
+    const char* message;  // nullptr: none, and the hook does not run
+  } cases[] = {
+      {"q", 0, nullptr},
+      {"e", 2, "frame_driver: Laufzeitfehler 71"},
+      {"x", 2, "frame_driver: unerwarteter Fehler"},
+  };
+  for (const Case& c : cases) {
+    PtyOptions options;
+    options.program = pty_built_program("tests/frame_driver");
+    PtyHandle driver{pty_start(options)};
+    ASSERT_TRUE(driver) << c.key;
+    PtyScreen& s = *driver;
+    ASSERT_TRUE(pty_wait_text(s, "q Ende")) << c.key << "\n" << pty_screen_dump(s);
+    pty_send(s, c.key);
+    int status = 0;
+    ASSERT_TRUE(pty_wait_exit(s, status)) << c.key;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.key << ": " << status;
+    EXPECT_FALSE(pty_altscreen(s)) << c.key;
+    EXPECT_EQ(pty_tty_settings(s), pty_initial_tty_settings(s)) << c.key;
+    const std::string& log = pty_output_log(s);
+    const size_t left = log.rfind("\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos) << c.key;
+    const size_t hook = log.find("failure hook ran", left);
+    if (c.message == nullptr) {
+      EXPECT_EQ(log.find("frame_driver:"), std::string::npos) << c.key;
+      EXPECT_EQ(log.find("failure hook ran"), std::string::npos) << c.key;
+      continue;
+    }
+    const size_t message = log.find(c.message, left);
+    EXPECT_NE(message, std::string::npos) << c.key << ": not on the normal screen";
+    EXPECT_NE(hook, std::string::npos) << c.key;
+    EXPECT_LT(message, hook) << c.key << ": the hook ran before the message";
+  }
 }
 
 // Every signal whose default action ends the process, sent from outside, runs the hangup hook

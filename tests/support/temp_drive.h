@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/dosfs.h"
+#include "platform/file_channel.h"
 #include "platform/screen.h"
 
 // A scratch directory for one test, removed with all it holds: drive C: is `dir` (the scratch

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/terminal.h"
-#include "platform/terminfo.h"
+#include "platform/internal/terminfo.h"
 
 // The 16 DOS colours as the VGA text palette shows them, 0xRRGGBB, by colour number.
 extern const unsigned term_vga_rgb[16];

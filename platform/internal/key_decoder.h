@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "platform/term_charset.h"
+#include "platform/internal/term_charset.h"
 
 // How long a lone ESC may wait for the rest of a sequence before it counts as the Esc key.
 inline constexpr int term_escape_wait_ms = 50;

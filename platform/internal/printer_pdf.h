@@ -1,4 +1,4 @@
-// The PDF form of a printout: the pages of platform/printer_pages.h drawn with cairo, in a
+// The PDF form of a printout: the pages of printer_pages.h drawn with cairo, in a
 // monospace font that fontconfig finds, with the font's subset embedded. cairo and fontconfig
 // are loaded at the first PDF, so that a program start never pays for them. State: the loaded
 // libraries and the fonts, kept for the run.
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/printer_pages.h"
+#include "platform/internal/printer_pages.h"
 
 // The font of the printouts: it has every character of code page 437.
 inline constexpr const char* printer_pdf_font = "DejaVu Sans Mono";

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "platform/screen.h"
-#include "platform/term_charset.h"
+#include "platform/internal/term_charset.h"
 #include "platform/terminal.h"
-#include "platform/terminfo.h"
+#include "platform/internal/terminfo.h"
 
 // What the terminal shows, as far as the encoder knows it.
 struct TermFrameState {

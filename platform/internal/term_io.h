@@ -6,7 +6,7 @@
 
 #include <sys/types.h>
 
-#include "platform/term_charset.h"
+#include "platform/internal/term_charset.h"
 
 enum class TermWake { timeout, input, signal };
 
