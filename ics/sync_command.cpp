@@ -17,10 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/random.h>
-#include <unistd.h>
 
 #include "book/book.h"
 #include "book/ical.h"
@@ -32,6 +29,7 @@
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
 #include "platform/file_channel.h"
+#include "platform/host_files.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
 
@@ -304,14 +302,11 @@ void save_book(const std::vector<AppointmentRecord>& records, const std::string&
 
 // One sync at a time in the data file's directory: a second one (a timer's run while the user
 // syncs by hand) waits for the first. The directory is locked, as the data file and the state
-// are replaced by renames and their inodes change. The lock lasts as long as the process.
+// are replaced by renames and their inodes change.
 void lock_directory_of(const fs::path& data_path) {
   const std::string directory = fs::absolute(data_path).parent_path().string();
-  const int lock = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (lock >= 0) {
-    while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
+  // Held to the end of the process. A directory that cannot be locked does not stop the sync.
+  host_hold_lock(directory);
 }
 
 // The state of the last sync; a damaged one counts as none.
