@@ -559,125 +559,168 @@ IcsExport ics_export(const std::vector<AppointmentRecord>& records, int first_ye
   return result;
 }
 
-IcsImport ics_import(std::string_view bytes) {
-  IcsImport result;
-  auto fail = [&](int line, const std::string& message) {
-    result.records.clear();
-    result.error = message;
-    result.error_line = line;
-    return result;
-  };
-  Unfolder lines = unfolder(bytes);
-  std::string_view text;
-  int line_number = 0;
-  if (!next_logical_line(lines, text, line_number)) {
-    return fail(1, "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)");
-  }
+namespace {
 
+// Why a calendar cannot be read: the line named and the text; no text, no error.
+struct ImportError {
+  int line = 0;
+  std::string message;
+};
+
+// Where the reading of a calendar stands: the components begun and not yet ended (outermost
+// first) and the event being read.
+struct ImportState {
   struct Open {
     std::string name;
     int line;
   };
-  std::vector<Open> open;  // the components begun and not yet ended, outermost first
+  std::vector<Open> open;
   EventLines event;
   bool calendar_seen = false;
-  ContentLine content;
-  do {
-    if (!parse_content_line(text, content)) {
-      if (!calendar_seen) {
-        return fail(line_number, "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)");
-      }
-      return fail(line_number, "keine gültige Inhaltszeile (NAME:Wert erwartet)");
-    }
-    content.line = line_number;
-    // The value in upper case names the component of BEGIN and END; other values stay as they are
-    // and need no copy.
-    // Compared as a view: names of another length are told apart by their length alone.
-    const std::string_view name = content.name;
-    const bool component_line = name == "BEGIN" || name == "END";
-    const std::string value = component_line ? upper_ascii(content.value) : std::string();
-    if (open.empty() && !(name == "BEGIN" && value == "VCALENDAR")) {
-      if (!calendar_seen) {
-        return fail(content.line, "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)");
-      }
-      return fail(content.line, "Inhalt außerhalb von VCALENDAR");
-    }
-    if (name == "BEGIN") {
-      if (value.empty()) return fail(content.line, "BEGIN ohne Namen");
-      if (value == "VCALENDAR" && !open.empty()) {
-        return fail(content.line, "VCALENDAR innerhalb von " + open.back().name);
-      }
-      if (value == "VEVENT") {
-        if (open.size() != 1) return fail(content.line, "VEVENT außerhalb von VCALENDAR");
-        event = EventLines{};
-        event.begin_line = content.line;
-      }
-      calendar_seen = true;
-      open.push_back({value, content.line});
-      continue;
-    }
-    if (name == "END") {
-      if (value != open.back().name) {
-        return fail(content.line, "END:" + content.value +
-                                      " passt nicht zu BEGIN:" + open.back().name + " aus Zeile " +
-                                      std::to_string(open.back().line));
-      }
-      open.pop_back();
-      if (value != "VEVENT") continue;
+  ContentLine content;  // the line being read, kept from line to line for its buffers
+};
 
-      ++result.events;
-      if (!event.has_start) return fail(event.begin_line, "Termin ohne Anfangsdatum (DTSTART)");
-      int day = 0, month = 0, year = 0;
-      bool timed = false;
-      if (!event_date(event.start, day, month, year, timed)) {
-        return fail(event.start.line, "ungültiges Datum in DTSTART: \u201E" +
-                                          event.start.value.substr(0, 40) + "\u201C");
-      }
-      if (static_cast<int>(result.records.size()) == max_records) {
-        if (result.refused++ == 0) result.first_refused_line = event.begin_line;
-        continue;
-      }
-      if (timed) ++result.lost_time;
-      if (!event.has_rrule) {
-        ++result.lost_year;
-      } else if (!plain_yearly(event.rrule, day, month)) {
-        ++result.lost_recurrence;
-      }
-      if (event.has_rdate) ++result.lost_recurrence;
-      EventResult converted = record_of(event, result.events, day, month);
-      result.records.push_back(std::move(converted.record));
-      for (std::string& warning : converted.warnings) result.warnings.push_back(warning);
-      continue;
-    }
-    // Properties of an event itself; those of its alarms and of other components are not read.
-    if (open.size() != 2 || open.back().name != "VEVENT") continue;
-    if (name == "DTSTART" && !event.has_start) {
-      event.start = content;
-      event.has_start = true;
-    } else if (name == "RRULE") {
-      event.rrule = event.has_rrule ? "FREQ=MANY" : content.value;
-      event.has_rrule = true;
-    } else if (name == "RDATE") {
-      event.has_rdate = true;
-    } else if (name == "SUMMARY") {
-      event.summary = content.value;
-    } else if (name == "DESCRIPTION") {
-      event.description = content.value;
-    } else if (name == "CATEGORIES") {
-      event.categories += (event.categories.empty() ? "" : ",") + content.value;
-    } else if (name == x_day) {
-      event.day_text = content.value;
-      event.has_day_text = true;
-    } else if (name == x_month) {
-      event.month_text = content.value;
-      event.has_month_text = true;
-    } else if (name == x_mark) {
-      event.mark_text = content.value;
-      event.has_mark_text = true;
-    }
+const char* const no_calendar = "keine iCalendar-Datei (BEGIN:VCALENDAR fehlt)";
+
+// BEGIN:value (value in upper case) at line.
+ImportError begin_component(ImportState& state, const std::string& value, int line) {
+  if (value.empty()) return {line, "BEGIN ohne Namen"};
+  if (value == "VCALENDAR" && !state.open.empty()) {
+    return {line, "VCALENDAR innerhalb von " + state.open.back().name};
+  }
+  if (value == "VEVENT") {
+    if (state.open.size() != 1) return {line, "VEVENT außerhalb von VCALENDAR"};
+    state.event = EventLines{};
+    state.event.begin_line = line;
+  }
+  state.calendar_seen = true;
+  state.open.push_back({value, line});
+  return {};
+}
+
+// The event just ended as a record of result, with what its conversion loses counted; an event
+// beyond max_records is only counted as refused.
+ImportError add_event_record(const EventLines& event, IcsImport& result) {
+  ++result.events;
+  if (!event.has_start) return {event.begin_line, "Termin ohne Anfangsdatum (DTSTART)"};
+  int day = 0, month = 0, year = 0;
+  bool timed = false;
+  if (!event_date(event.start, day, month, year, timed)) {
+    return {event.start.line,
+            "ungültiges Datum in DTSTART: \u201E" + event.start.value.substr(0, 40) + "\u201C"};
+  }
+  if (static_cast<int>(result.records.size()) == max_records) {
+    if (result.refused++ == 0) result.first_refused_line = event.begin_line;
+    return {};
+  }
+  if (timed) ++result.lost_time;
+  if (!event.has_rrule) {
+    ++result.lost_year;
+  } else if (!plain_yearly(event.rrule, day, month)) {
+    ++result.lost_recurrence;
+  }
+  if (event.has_rdate) ++result.lost_recurrence;
+  EventResult converted = record_of(event, result.events, day, month);
+  result.records.push_back(std::move(converted.record));
+  for (std::string& warning : converted.warnings) result.warnings.push_back(warning);
+  return {};
+}
+
+// END:value (upper case; content.value as written, for the message).
+ImportError end_component(ImportState& state, const std::string& value, const ContentLine& content,
+                          IcsImport& result) {
+  if (value != state.open.back().name) {
+    return {content.line, "END:" + content.value +
+                              " passt nicht zu BEGIN:" + state.open.back().name + " aus Zeile " +
+                              std::to_string(state.open.back().line)};
+  }
+  state.open.pop_back();
+  if (value != "VEVENT") return {};
+  return add_event_record(state.event, result);
+}
+
+// A property of an event itself; those of its alarms and of other components are not read.
+void read_event_property(ImportState& state, const ContentLine& content) {
+  if (state.open.size() != 2 || state.open.back().name != "VEVENT") return;
+  EventLines& event = state.event;
+  const std::string_view name = content.name;
+  if (name == "DTSTART" && !event.has_start) {
+    event.start = content;
+    event.has_start = true;
+  } else if (name == "RRULE") {
+    event.rrule = event.has_rrule ? "FREQ=MANY" : content.value;
+    event.has_rrule = true;
+  } else if (name == "RDATE") {
+    event.has_rdate = true;
+  } else if (name == "SUMMARY") {
+    event.summary = content.value;
+  } else if (name == "DESCRIPTION") {
+    event.description = content.value;
+  } else if (name == "CATEGORIES") {
+    event.categories += (event.categories.empty() ? "" : ",") + content.value;
+  } else if (name == x_day) {
+    event.day_text = content.value;
+    event.has_day_text = true;
+  } else if (name == x_month) {
+    event.month_text = content.value;
+    event.has_month_text = true;
+  } else if (name == x_mark) {
+    event.mark_text = content.value;
+    event.has_mark_text = true;
+  }
+}
+
+// One logical line of the calendar at line_number.
+ImportError read_calendar_line(ImportState& state, std::string_view text, int line_number,
+                               IcsImport& result) {
+  ContentLine& content = state.content;
+  if (!parse_content_line(text, content)) {
+    if (!state.calendar_seen) return {line_number, no_calendar};
+    return {line_number, "keine gültige Inhaltszeile (NAME:Wert erwartet)"};
+  }
+  content.line = line_number;
+  // The value in upper case names the component of BEGIN and END; other values stay as they are
+  // and need no copy.
+  // Compared as a view: names of another length are told apart by their length alone.
+  const std::string_view name = content.name;
+  const bool component_line = name == "BEGIN" || name == "END";
+  const std::string value = component_line ? upper_ascii(content.value) : std::string();
+  if (state.open.empty() && !(name == "BEGIN" && value == "VCALENDAR")) {
+    if (!state.calendar_seen) return {content.line, no_calendar};
+    return {content.line, "Inhalt außerhalb von VCALENDAR"};
+  }
+  if (name == "BEGIN") return begin_component(state, value, content.line);
+  if (name == "END") return end_component(state, value, content, result);
+  read_event_property(state, content);
+  return {};
+}
+
+// The whole calendar into result; the first error ends it.
+ImportError read_calendar(std::string_view bytes, IcsImport& result) {
+  Unfolder lines = unfolder(bytes);
+  std::string_view text;
+  int line_number = 0;
+  if (!next_logical_line(lines, text, line_number)) return {1, no_calendar};
+  ImportState state;
+  do {
+    ImportError error = read_calendar_line(state, text, line_number, result);
+    if (!error.message.empty()) return error;
   } while (next_logical_line(lines, text, line_number));
-  if (!open.empty()) {
-    return fail(open.back().line, "BEGIN:" + open.back().name + " wird nicht beendet");
+  if (!state.open.empty()) {
+    return {state.open.back().line, "BEGIN:" + state.open.back().name + " wird nicht beendet"};
+  }
+  return {};
+}
+
+}  // namespace
+
+IcsImport ics_import(std::string_view bytes) {
+  IcsImport result;
+  ImportError error = read_calendar(bytes, result);
+  if (!error.message.empty()) {
+    result.records.clear();
+    result.error = std::move(error.message);
+    result.error_line = error.line;
   }
   return result;
 }

@@ -173,23 +173,11 @@ int shown_cells(const std::string& data, int highest_topic) {
   return static_cast<int>(rendered.cells.size());
 }
 
-}  // namespace
-
-bool help_compile(const std::vector<HelpSourceFile>& sources, int page_width, std::string& output,
-                  std::vector<std::string>& errors) {
-  output.clear();
-  errors.clear();
-  if (page_width < help_min_width || page_width > help_max_width) {
-    errors.push_back("page width " + std::to_string(page_width) + " is outside " +
-                     std::to_string(help_min_width) + " to " + std::to_string(help_max_width));
-    return false;
-  }
-  std::vector<SourceTopic> topics;
-  for (const auto& source : sources) read_source(source, topics, errors);
-  if (topics.empty()) {
-    errors.push_back("no topic in the sources");
-    return false;
-  }
+// The number of each topic by its stored name, with the rules of the topics themselves checked:
+// the first is "index", names unique and short enough, each with a title that fits the page,
+// no more lines than a topic holds.
+std::map<std::string, int> number_topics(const std::vector<SourceTopic>& topics, int page_width,
+                                         std::vector<std::string>& errors) {
   if (topics.size() > 65536) {
     add_error(errors, topics[65536].file, topics[65536].number, "more than 65536 topics");
   }
@@ -197,7 +185,6 @@ bool help_compile(const std::vector<HelpSourceFile>& sources, int page_width, st
     add_error(errors, topics[0].file, topics[0].number,
               "the first topic must be \"index\", the page the viewer opens and F1 shows");
   }
-
   std::map<std::string, int> numbers;
   for (size_t i = 0; i < topics.size(); ++i) {
     const SourceTopic& topic = topics[i];
@@ -224,41 +211,70 @@ bool help_compile(const std::vector<HelpSourceFile>& sources, int page_width, st
                     " lines");
     }
   }
+  return numbers;
+}
 
+// One text line as the file stores it, its links numbered, into `data`; checked against the page
+// width. False when a link of it cannot be written (the line is then left out, the error given).
+bool compile_line(const SourceLine& line, const std::map<std::string, int>& numbers,
+                  int highest_topic, int page_width, std::string& data,
+                  std::vector<std::string>& errors) {
+  data = line.pieces[0];
+  bool links_valid = true;
+  for (size_t i = 0; i < line.links.size(); ++i) {
+    const PendingLink& link = line.links[i];
+    const auto found = numbers.find(stored_name(link.target));
+    if (found == numbers.end()) {
+      add_error(errors, line.file, line.number,
+                "link to the unknown topic \"" + link.target + "\"");
+      links_valid = false;
+    } else if (link.text.size() > 255) {
+      add_error(errors, line.file, line.number, "link text longer than 255");
+      links_valid = false;
+    } else {
+      data += help_link_bytes(link.text, found->second);
+    }
+    data += line.pieces[i + 1];
+  }
+  if (!links_valid) return false;
+  const int cells = shown_cells(data, highest_topic);
+  if (cells > page_width) {
+    add_error(errors, line.file, line.number,
+              "line shows " + std::to_string(cells) + " cells, more than the page width " +
+                  std::to_string(page_width));
+  } else if (static_cast<int>(data.size()) > page_width + help_line_extra) {
+    add_error(errors, line.file, line.number,
+              "line takes " + std::to_string(data.size()) + " bytes, more than " +
+                  std::to_string(page_width + help_line_extra) + " (links cost 2 each)");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool help_compile(const std::vector<HelpSourceFile>& sources, int page_width, std::string& output,
+                  std::vector<std::string>& errors) {
+  output.clear();
+  errors.clear();
+  if (page_width < help_min_width || page_width > help_max_width) {
+    errors.push_back("page width " + std::to_string(page_width) + " is outside " +
+                     std::to_string(help_min_width) + " to " + std::to_string(help_max_width));
+    return false;
+  }
+  std::vector<SourceTopic> topics;
+  for (const auto& source : sources) read_source(source, topics, errors);
+  if (topics.empty()) {
+    errors.push_back("no topic in the sources");
+    return false;
+  }
+  const std::map<std::string, int> numbers = number_topics(topics, page_width, errors);
   const int highest = static_cast<int>(topics.size()) - 1;
   std::vector<HelpSourceTopic> compiled;
   for (const auto& topic : topics) {
     HelpSourceTopic out{topic.name, topic.title, {}};
     for (const auto& line : topic.lines) {
-      std::string data = line.pieces[0];
-      bool links_valid = true;
-      for (size_t i = 0; i < line.links.size(); ++i) {
-        const PendingLink& link = line.links[i];
-        const auto found = numbers.find(stored_name(link.target));
-        if (found == numbers.end()) {
-          add_error(errors, line.file, line.number,
-                    "link to the unknown topic \"" + link.target + "\"");
-          links_valid = false;
-        } else if (link.text.size() > 255) {
-          add_error(errors, line.file, line.number, "link text longer than 255");
-          links_valid = false;
-        } else {
-          data += help_link_bytes(link.text, found->second);
-        }
-        data += line.pieces[i + 1];
-      }
-      if (!links_valid) continue;
-      const int cells = shown_cells(data, highest);
-      if (cells > page_width) {
-        add_error(errors, line.file, line.number,
-                  "line shows " + std::to_string(cells) + " cells, more than the page width " +
-                      std::to_string(page_width));
-      } else if (static_cast<int>(data.size()) > page_width + help_line_extra) {
-        add_error(errors, line.file, line.number,
-                  "line takes " + std::to_string(data.size()) + " bytes, more than " +
-                      std::to_string(page_width + help_line_extra) + " (links cost 2 each)");
-      }
-      out.lines.push_back(data);
+      std::string data;
+      if (compile_line(line, numbers, highest, page_width, data, errors)) out.lines.push_back(data);
     }
     compiled.push_back(out);
   }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/run_error.h"
 #include "toolkit/colors.h"
 #include "toolkit/key_list.h"
 #include "toolkit/keyboard.h"
@@ -40,6 +41,9 @@ void run_input_box(const std::string& title, const std::vector<std::string>& hin
                    const std::string& prompt, std::string& text, int length, int width,
                    const std::string& allowed, const std::string& exit_keys, std::string& last_key,
                    int bottom, int mode) {
+  // A negative line count gives a box of negative height, whose edges are drawn outside the
+  // rectangle saved for it and stay on the screen; a box without an exit key would never end.
+  if (count < 0 || exit_keys.empty()) raise_run_error(error_invalid_argument);
   int prompt_length = static_cast<int>(prompt.size());
   int h = count + 5;
   int w = std::max(prompt_length + width + 3, longest_line(hints, count)) + 4;
@@ -67,6 +71,9 @@ void run_input_box(const std::string& title, const std::vector<std::string>& hin
 
 void message_box(const std::string& title, const std::vector<std::string>& lines, int count,
                  int bottom) {
+  // A negative line count gives a box of negative height, whose edges are drawn outside the
+  // rectangle saved for it and stay on the screen.
+  if (count < 0) raise_run_error(error_invalid_argument);
   int w = longest_line(lines, count) + 4;
   int h = count + 2;
   int x = 40 - w / 2;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/run_error.h"
 #include "toolkit/key_list.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/line_editor.h"
@@ -30,8 +31,16 @@ void edit_form(const std::string& title, const std::vector<std::string>& labels,
                const std::vector<int>& widths, const std::vector<std::string>& character_sets,
                const std::vector<int>& attributes, const std::string& exit_keys, int margin,
                int& mode, std::string& last_key, int& modified) {
+  // A vector shorter than the labels would be read past its end, a form without an exit key
+  // would never end, and a negative margin would shrink the saved rectangle off the labels.
+  const size_t fields = labels.size();
+  for (size_t size : {values.size(), columns.size(), rows.size(), lengths.size(), widths.size(),
+                      character_sets.size(), attributes.size()}) {
+    if (size < fields) raise_run_error(error_invalid_argument);
+  }
+  if (exit_keys.empty() || margin < 0) raise_run_error(error_invalid_argument);
   modified = 0;
-  int count = static_cast<int>(labels.size());
+  int count = static_cast<int>(fields);
   if (count == 0) return;
   auto field_column = [&](int f) {
     return at(columns, f) + static_cast<int>(at(labels, f).size());

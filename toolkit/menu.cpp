@@ -169,10 +169,8 @@ void step_item(MenuState& state, int step) {
   state.item = k;
 }
 
-}  // namespace
-
-std::string menu_bar_select(const std::string& bar, const std::vector<std::string>& items,
-                            int& menu, int& item, const std::string& exit_keys) {
+// The titles of the bar and one pull-down under each, placed and sized by their items.
+MenuState menu_state(const std::string& bar, const std::vector<std::string>& items) {
   MenuState state;
   state.titles = bar_titles(bar);
   for (size_t n = 0; n < state.titles.size(); ++n) {
@@ -185,48 +183,39 @@ std::string menu_bar_select(const std::string& bar, const std::vector<std::strin
     p.height = static_cast<int>(p.items.size()) + 2;
     state.pulldowns.push_back(p);
   }
+  return state;
+}
 
-  put_text(2, 2, bar, menu_bar_color);
+// The first item of the pull-down whose hotkey is c, 0 when none has it.
+int hotkey_item(const Pulldown& p, char c) {
+  for (int k = 1; k <= static_cast<int>(p.items.size()); ++k) {
+    const char hotkey = item_hotkey(p.items[static_cast<size_t>(k - 1)]);
+    if (hotkey != '\0' && hotkey == c) return k;
+  }
+  return 0;
+}
+
+// Reads keys into the open pull-down's choice until RETURN, an item's hotkey (given back as
+// RETURN) or an exit key; returns that key.
+std::string choose_item(MenuState& state, const std::string& exit_keys) {
   std::string title_hotkeys;
   for (const auto& title : state.titles) title_hotkeys += title.text[0];
-  int title_count = static_cast<int>(state.titles.size());
-
-  std::string key;
-  if (title_count == 0 || state.pulldowns[0].items.empty()) {
-    // Nothing to open: only the exit keys apply.
-    do key = read_key();
-    while (key != key_return && !key_list_contains(key, exit_keys));
-    menu = 1;
-    item = 1;
-    return key;
-  }
-
-  state.menu = 1;
-  save_pulldown(pulldown_of(state, 1));
-  open_pulldown(state, 1);
-
+  const int title_count = static_cast<int>(state.titles.size());
   auto switch_to = [&state](int n) {
     if (!pulldown_of(state, n).items.empty()) open_pulldown(state, n);
   };
-
   for (;;) {
-    key = read_key();
+    const std::string key = read_key();
     // Whole keys only: the program's exit keys hold F10 (0, 68), and matching by substring
     // would let "D" end the menu instead of opening "Drucken/Zeit".
-    if (key == key_return || key_list_contains(key, exit_keys)) break;
+    if (key == key_return || key_list_contains(key, exit_keys)) return key;
     if (key.size() == 1) {
-      const Pulldown& p = pulldown_of(state, state.menu);
-      int chosen = 0;
-      for (int k = 1; k <= static_cast<int>(p.items.size()) && chosen == 0; ++k) {
-        char hotkey = item_hotkey(p.items[static_cast<size_t>(k - 1)]);
-        if (hotkey != '\0' && hotkey == key[0]) chosen = k;
-      }
+      const int chosen = hotkey_item(pulldown_of(state, state.menu), key[0]);
       if (chosen != 0) {
         state.item = chosen;
-        key = key_return;
-        break;
+        return key_return;
       }
-      size_t title = title_hotkeys.find(key[0]);
+      const size_t title = title_hotkeys.find(key[0]);
       if (title != std::string::npos) {
         switch_to(static_cast<int>(title) + 1);
         continue;
@@ -242,15 +231,41 @@ std::string menu_bar_select(const std::string& bar, const std::vector<std::strin
       step_item(state, -1);
     }
   }
+}
 
-  put_text(2, 2, bar, menu_bar_color);
-  restore_pulldown(pulldown_of(state, state.menu));
+// The chosen item counted without the separators above it.
+int item_without_separators(const MenuState& state) {
   int separators = 0;
   for (int k = 1; k <= state.item; ++k) {
     if (item_is_separator(state, k)) ++separators;
   }
+  return state.item - separators;
+}
+
+}  // namespace
+
+std::string menu_bar_select(const std::string& bar, const std::vector<std::string>& items,
+                            int& menu, int& item, const std::string& exit_keys) {
+  MenuState state = menu_state(bar, items);
+  put_text(2, 2, bar, menu_bar_color);
+  if (state.titles.empty() || state.pulldowns[0].items.empty()) {
+    // Nothing to open: only the exit keys apply.
+    std::string key;
+    do key = read_key();
+    while (key != key_return && !key_list_contains(key, exit_keys));
+    menu = 1;
+    item = 1;
+    return key;
+  }
+
+  state.menu = 1;
+  save_pulldown(pulldown_of(state, 1));
+  open_pulldown(state, 1);
+  const std::string key = choose_item(state, exit_keys);
+  put_text(2, 2, bar, menu_bar_color);
+  restore_pulldown(pulldown_of(state, state.menu));
   menu = state.menu;
-  item = state.item - separators;
+  item = item_without_separators(state);
   return key;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/run_error.h"
 #include "toolkit/tests/dialog_test_support.h"
 
 namespace {
@@ -420,6 +421,49 @@ TEST_F(BoxesTest, NestedBoxesRestoreInOrder) {
   show_no_data();
   restore_region(28, 10, 13, 6);
   EXPECT_EQ(first_difference(before, snapshot()), "");
+}
+
+TEST_F(BoxesTest, CallsOutsideTheContractAreError5BeforeAnythingIsDrawn) {
+  std::string text = "abc", last_key;
+  const std::vector<std::string> lines = {" eins ", " zwei "};
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+  };
+  const std::vector<Case> cases = {
+      {"message box, negative count", [&] { message_box(" Achtung ", lines, -2, 20); }},
+      {"input box, negative count",
+       [&] {
+         input_box(" Monat ", lines, -6, "Ziffer(n) :", text, 2, 2, number_chars, key_esc, last_key,
+                   20);
+       }},
+      {"input box, no exit key",
+       [&] {
+         input_box(" Monat ", lines, 2, "Ziffer(n) :", text, 2, 2, number_chars, "", last_key, 20);
+       }},
+      {"bottom input box, no exit key",
+       [&] {
+         input_box_bottom("", lines, 1, "Neues Laufwerk ?", text, 1, 1, text_chars, "", last_key);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    input_script_keys({key_esc, key_return});
+    const std::vector<ScreenCell> before = snapshot();
+    int error = 0;
+    try {
+      c.call();
+    } catch (const RunError& e) {
+      error = e.number;
+    }
+    EXPECT_EQ(error, 5);
+    EXPECT_EQ(first_difference(before, snapshot()), "");
+    EXPECT_EQ(region_stack_depth(), 0);
+    EXPECT_EQ(input_script_remaining(), 2u);
+    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(last_key, "");
+    input_script_clear();
+  }
 }
 
 TEST_F(BoxesTest, SettersReturnThePreviousValue) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/run_error.h"
 #include "toolkit/tests/dialog_test_support.h"
 #include "toolkit/text.h"
 
@@ -260,6 +261,46 @@ TEST_F(FormTest, ScrollingFieldKeepsItsCursorWithinTheWidth) {
   form.edit();
   EXPECT_EQ(form.values[1], "1234x");
   EXPECT_EQ(form.values[2], "0123456789abcdefghi");
+}
+
+TEST_F(FormTest, CallsOutsideTheContractAreError5BeforeAnythingIsDrawn) {
+  struct Case {
+    const char* name;
+    void (*spoil)(Form&);
+    std::string exit_keys = key_esc;
+  };
+  const std::vector<Case> cases = {
+      {"values short", [](Form& f) { f.values.pop_back(); }},
+      {"columns short", [](Form& f) { f.columns.pop_back(); }},
+      {"rows short", [](Form& f) { f.rows.pop_back(); }},
+      {"lengths short", [](Form& f) { f.lengths.pop_back(); }},
+      {"widths short", [](Form& f) { f.widths.pop_back(); }},
+      {"character sets short", [](Form& f) { f.sets.pop_back(); }},
+      {"attributes short", [](Form& f) { f.attributes.clear(); }},
+      {"negative margin", [](Form& f) { f.margin = -1; }},
+      {"no exit key", [](Form&) {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form form;
+    c.spoil(form);
+    const std::vector<std::string> values = form.values;
+    input_script_keys({"x", key_esc});
+    const std::vector<ScreenCell> before = snapshot();
+    int error = 0;
+    try {
+      form.edit(c.exit_keys);
+    } catch (const RunError& e) {
+      error = e.number;
+    }
+    EXPECT_EQ(error, 5);
+    EXPECT_EQ(first_difference(before, snapshot()), "");
+    EXPECT_EQ(region_stack_depth(), 0);
+    EXPECT_EQ(input_script_remaining(), 2u);
+    EXPECT_EQ(form.values, values);
+    EXPECT_EQ(form.modified, -1);
+    input_script_clear();
+  }
 }
 
 TEST_F(FormTest, SettersReturnThePreviousValue) {
