@@ -9,7 +9,6 @@
 #include "platform/child.h"
 #include "platform/cp437.h"
 #include "platform/program_run.h"
-#include "platform/run_error.h"
 #include "platform/window_tools.h"
 #include "toolkit/colors.h"
 
@@ -20,19 +19,6 @@ const char maker_line[] =
 const char title_line[] =
     "      {            Hilfesystem für die Zeitplanordnerei              }     ";
 
-// Reads the colour roles with `load_colours`; a missing file, one with fewer than twelve numbers
-// or one that is no settings file gives the roles of palette 1.
-void load_viewer_colours(void (*load_colours)()) {
-  // A file that leaves roles at 0 would draw black on black: without twelve numbers the
-  // viewer takes the colours every installation starts with.
-  apply_palette(1);
-  try {
-    load_colours();
-  } catch (const RunError&) {
-    apply_palette(1);
-  }
-}
-
 }  // namespace
 
 int nachsehen_main(void (*load_colours)()) {
@@ -40,13 +26,9 @@ int nachsehen_main(void (*load_colours)()) {
   std::string help_path;
   HelpFault fault = help_fault_none;
   const int status = run_on_terminal("nachsehen", [&] {
-    load_viewer_colours(load_colours);
-    select_help_outfit(help_outfit_default);
-    if (wt_display_adapter() == 1) {
-      colors[role_background] = 0x07;
-      colors[role_input_zones] = 0x70;
-      select_help_outfit(help_outfit_monochrome);
-    }
+    const bool monochrome = wt_display_adapter() == 1;
+    read_program_colours(monochrome, load_colours);
+    select_help_outfit(monochrome ? help_outfit_monochrome : help_outfit_default);
     wt_mouse_start();
     wt_fill_area(1, 1, 25, 80, static_cast<unsigned char>(cp437("░")[0]), colors[role_background]);
     wt_full_line(1, cp437(maker_line), colors[role_status_line], colors[role_status_line]);

@@ -123,19 +123,7 @@ void show_hardware_window(const HardwareFacts& facts) {
 
 int info_main(void (*load_colours)()) {
   return run_on_terminal("info", [&] {
-    const int mono = wt_display_adapter() == 1 ? 1 : 0;
-    // The standard colours first: a missing, empty or broken settings file must not leave the
-    // roles at 0, which would draw black on black; twelve numbers in the file replace them.
-    apply_palette(mono != 0 ? 7 : 1);
-    try {
-      load_colours();
-    } catch (const RunError&) {
-      apply_palette(mono != 0 ? 7 : 1);
-    }
-    if (mono != 0) {
-      colors[role_background] = 0x07;
-      colors[role_input_zones] = 0x70;
-    }
+    read_program_colours(wt_display_adapter() == 1, load_colours);
     const int mouse = wt_mouse_start();
     show_hardware_window(read_hardware_facts(mouse));
     wt_clear_screen();

@@ -34,6 +34,6 @@ HardwareFacts read_hardware_facts(int mouse_present);
 void show_hardware_window(const HardwareFacts& facts);
 
 // The whole program: takes the terminal, reads the colour roles with `load_colours` (the reader
-// of "term.prt" in the working directory; palette 1, or 7 on a monochrome display, when it
-// raises a run-time error), shows the window, clears the screen and gives the terminal back.
+// of "term.prt" in the working directory; read_program_colours), shows the window, clears the
+// screen and gives the terminal back.
 int info_main(void (*load_colours)());

@@ -107,27 +107,16 @@ void prepare_toolkit() {
   set_help_hook(run_help_module);
 }
 
-// load_settings; when it fails, or when the file was empty and so set no colour at all, the
-// screens are drawn in the standard palette rather than in roles that nothing has set (all 0:
-// black on black).
+// load_settings over the standard palette: a file that fails, or sets no colour at all, leaves
+// the screens in the standard colours rather than black on black.
 void load_settings_at_start() {
-  const int standard = mono_display != 0 ? 7 : 1;
-  try {
-    load_settings(book.data_file_name, book.data_path);
-  } catch (const RunError&) {
-    apply_palette(standard);
-    throw;
-  }
-  bool colours_set = false;
-  for (int role = 1; role <= colour_role_count; ++role) colours_set |= colors[role] != 0;
-  if (!colours_set) apply_palette(standard);
+  read_start_colours(mono_display != 0, [] { load_settings(book.data_file_name, book.data_path); });
 }
 
 // Start-up from the settings on (steps 4 to 10); a run-time error ends it early.
 void start_from_settings(const std::string& command_line) {
   // The book is empty already: this runs once, in a fresh process (clearing it again would build
   // and move a second book of 367 records before the title screen).
-  for (int& role : colors) role = 0;
   for (int& value : printer_settings) value = 0;
   load_settings_at_start();
   apply_palette(startup_palette(palette_number, mono_display, command_line));

@@ -1,6 +1,8 @@
 // The colour roles and the seven palettes.
 #include "toolkit/colors.h"
 
+#include "platform/run_error.h"
+
 int colors[colour_role_count + 1] = {};
 int palette_number = 0;
 
@@ -23,4 +25,29 @@ const int palettes[8][colour_role_count + 1] = {
 void apply_palette(int palette) {
   if (palette < 1 || palette > 7) return;
   for (int role = 1; role <= colour_role_count; ++role) colors[role] = palettes[palette][role];
+}
+
+void read_start_colours(bool monochrome, const std::function<void()>& read) {
+  for (int& role : colors) role = 0;
+  try {
+    read();
+  } catch (const RunError&) {
+    apply_palette(standard_palette(monochrome));
+    throw;
+  }
+  bool colours_set = false;
+  for (int role = 1; role <= colour_role_count; ++role) colours_set |= colors[role] != 0;
+  if (!colours_set) apply_palette(standard_palette(monochrome));
+}
+
+void read_program_colours(bool monochrome, void (*read)()) {
+  try {
+    read_start_colours(monochrome, read);
+  } catch (const RunError&) {
+    // The standard palette stands: these programs take nothing else from the file.
+  }
+  if (monochrome) {
+    colors[role_background] = 0x07;
+    colors[role_input_zones] = 0x70;
+  }
 }

@@ -4,6 +4,8 @@
 // 12 error messages.
 #pragma once
 
+#include <functional>
+
 inline constexpr int colour_role_count = 12;
 
 // The colour roles, as indexes into `colors`.
@@ -29,6 +31,20 @@ extern int palette_number;
 
 // Sets all twelve roles from palette 1 to 7; any other value changes nothing.
 void apply_palette(int palette);
+
+// The palette the screens are drawn in where the settings give no colours: 7 on a monochrome
+// display, else 1, the palette every installation starts with.
+inline constexpr int standard_palette(bool monochrome) { return monochrome ? 7 : 1; }
+
+// The colour roles at start: cleared, then filled by `read` from the settings file. Where `read`
+// raises a run-time error, or leaves every role at 0 (an empty file), the roles are those of the
+// standard palette instead, never black on black; the error is raised on.
+void read_start_colours(bool monochrome, const std::function<void()>& read);
+
+// The start colours of the programs beside vurede (info, nachsehen): read_start_colours, a
+// settings file they cannot read leaving the standard palette; on a monochrome display then the
+// background 07h and the input zones 70h.
+void read_program_colours(bool monochrome, void (*read)());
 
 // The box, selector and form settings at their defaults for a colour or monochrome display.
 void set_toolkit_defaults();

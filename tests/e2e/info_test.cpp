@@ -177,11 +177,13 @@ TEST_F(InfoTest, NoMouseNoSettingsAndAClick) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// An empty settings file, or one that ends before its twelfth number, gives palette 1 as a
-// missing one does, never black on black.
+// An empty settings file, one that ends before its twelfth number, or one whose twelve colours are
+// all 0, gives palette 1 as a missing one does, never black on black.
 TEST_F(InfoTest, AnEmptyOrShortSettingsFileGivesTheStandardColours) {
-  for (const char* contents : {"", "30\r\n31\r\n"}) {
-    SCOPED_TRACE(::testing::PrintToString(std::string(contents)));
+  std::string zeros;
+  for (int role = 1; role <= 12; ++role) zeros += "0\r\n";
+  for (const std::string& contents : {std::string(), std::string("30\r\n31\r\n"), zeros}) {
+    SCOPED_TRACE(::testing::PrintToString(contents));
     std::ofstream(base / "term.prt", std::ios::binary | std::ios::trunc) << contents;
     launch(base);
     EXPECT_EQ(pty_cell(*screen, 4, 4).attribute(), 0x1F);

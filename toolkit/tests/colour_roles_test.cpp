@@ -1,4 +1,5 @@
-// Palettes, the toolkit defaults and the link from the colour roles to the dialogs' settings.
+// Palettes, the colours at start, the toolkit defaults and the link from the colour roles to the
+// dialogs' settings.
 #include "toolkit/colors.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/run_error.h"
+#include "tests/support/run_error_of.h"
 #include "toolkit/boxes.h"
 #include "toolkit/form.h"
 #include "toolkit/menu.h"
@@ -122,6 +125,89 @@ TEST_F(ColourRolesTest, RolesGoToTheirSettings) {
   EXPECT_EQ(set_input_box_style(0), 1);
   EXPECT_EQ(set_form_style(0), 1);
   EXPECT_EQ(set_selector_style(0), 4);
+}
+
+// Readers of the colour roles as the settings file gives them.
+void own_colours() {
+  for (int role = 1; role <= 12; ++role) colors[role] = 0x20 + role;
+}
+void one_role_set() { colors[role_status_line] = 0x1E; }
+void twelve_zeros() {
+  for (int role = 1; role <= 12; ++role) colors[role] = 0;
+}
+void nothing_read() {}
+void ends_early() {
+  colors[1] = 0x30;
+  colors[2] = 0x31;
+  raise_run_error(error_read_past_end);
+}
+void no_file() { raise_run_error(error_file_not_found); }
+
+std::vector<int> roles() { return std::vector<int>(colors + 1, colors + 13); }
+
+const std::vector<int> palette_1 = {0x7F, 0x1F, 0x1F, 0x1F, 0x1F, 0x3F,
+                                    0x31, 0x1F, 0x31, 0x1F, 0x70, 0x9C};
+const std::vector<int> palette_7 = {0x7F, 0x0F, 0x0F, 0x0F, 0x0F, 0x70,
+                                    0x70, 0x0F, 0x70, 0x0F, 0x70, 0x8F};
+
+// The colours at start are what the settings give, whatever stood before; where they give none
+// (no file, one that ends early, an empty one, twelve zeros) the display's standard palette, 1 or
+// 7 on a monochrome display, and a failed read is raised on once that palette is set.
+TEST_F(ColourRolesTest, StartColoursAreTheSettingsElseTheStandardPalette) {
+  std::vector<int> own;
+  for (int role = 1; role <= 12; ++role) own.push_back(0x20 + role);
+  std::vector<int> one_role(12, 0);
+  one_role[role_status_line - 1] = 0x1E;
+  struct Case {
+    const char* what;
+    void (*read)();
+    std::vector<int> from_file;  // empty: the standard palette
+    int error;
+  } cases[] = {
+      {"twelve numbers", own_colours, own, 0},
+      {"one role set, the others 0", one_role_set, one_role, 0},
+      {"an empty file", nothing_read, {}, 0},
+      {"twelve zeros", twelve_zeros, {}, 0},
+      {"a file that ends early", ends_early, {}, error_read_past_end},
+      {"no file", no_file, {}, error_file_not_found},
+  };
+  for (bool monochrome : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (monochrome ? ", monochrome" : ", colour"));
+      for (int& role : colors) role = 0x99;
+      EXPECT_EQ(error_of([&] { read_start_colours(monochrome, c.read); }), c.error);
+      const std::vector<int>& standard = monochrome ? palette_7 : palette_1;
+      EXPECT_EQ(roles(), c.from_file.empty() ? standard : c.from_file);
+    }
+  }
+}
+
+// The programs beside vurede take the standard palette for a file they cannot read, and on a
+// monochrome display the background 07h and the input zones 70h over any colours.
+TEST_F(ColourRolesTest, ProgramColoursNeverFailAndMarkTheMonochromeDisplay) {
+  struct Case {
+    void (*read)();
+    bool monochrome;
+    std::vector<int> expected;
+  };
+  std::vector<int> own_mono;
+  for (int role = 1; role <= 12; ++role) own_mono.push_back(0x20 + role);
+  own_mono[0] = 0x07;
+  own_mono[1] = 0x70;
+  std::vector<int> standard_mono = palette_7;
+  standard_mono[0] = 0x07;
+  standard_mono[1] = 0x70;
+  const Case cases[] = {
+      {no_file, false, palette_1},
+      {no_file, true, standard_mono},
+      {own_colours, true, own_mono},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.monochrome ? "monochrome" : "colour");
+    for (int& role : colors) role = 0x99;
+    EXPECT_NO_THROW(read_program_colours(c.monochrome, c.read));
+    EXPECT_EQ(roles(), c.expected);
+  }
 }
 
 TEST_F(ColourRolesTest, MessageBoxAfterAPaletteChangeShowsTheWindowRolesSwapped) {
