@@ -30,8 +30,6 @@ int window_height = 18;
 // The link table holds 1000 bytes of 6 bytes per link.
 constexpr size_t link_table_size = 1000 / 6;
 
-const std::string key_alt_f1 = extended_key(104);
-
 // The key line: each "^" switches between the frame and the highlight attribute.
 const std::string& key_line_text() {
   static const std::string text = cp437(

@@ -159,25 +159,120 @@ unsigned char drawn_attribute(const TermFrameOptions& options, unsigned char att
 
 }  // namespace
 
-void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const CursorState& cursor,
-                       const TermFrameOptions& options, std::string& out) {
-  const auto& table = glyphs(options.charset);
-  bool repaint = !sent.valid;
-  if (repaint) {
-    // The whole terminal, beyond 80 x 25 too, blank in its own default colours; the first cell
-    // then sends its colours in full.
-    out += "\x1b[0m\x1b[2J";
-    sent.attribute = -1;
-    sent.cursor_column = 0;
-    sent.cursor_row = 0;
-    // Written as invisible first, so that the terminal does not show the cursor moving about.
-    out += "\x1b[?25l";
-    sent.cursor_visible = false;
+namespace {
+
+// Everything unknown: the whole terminal, beyond 80 x 25 too, blank in its own default colours;
+// the first cell then sends its colours in full.
+void begin_repaint(TermFrameState& sent, const CursorState& cursor, const TermFrameOptions& options,
+                   std::string& out) {
+  out += "\x1b[0m\x1b[2J";
+  sent.attribute = -1;
+  sent.cursor_column = 0;
+  sent.cursor_row = 0;
+  // Written as invisible first, so that the terminal does not show the cursor moving about.
+  out += "\x1b[?25l";
+  sent.cursor_visible = false;
+  out += shape_sequence(cursor.shape, options.linux_console);
+  sent.cursor_shape = cursor.shape;
+}
+
+// Whether the unchanged cells between the terminal's cursor and `column` of `line` are sent
+// again rather than jumped over by `move`: when they are all in the current rendition and their
+// glyphs are no longer than the move.
+bool gap_cheaper_than(const TermFrameState& sent, const ScreenCell* line, int column,
+                      const std::string& move, const std::array<std::string, 256>& table,
+                      const TermFrameOptions& options) {
+  int cost = 0;
+  for (int c = sent.cursor_column; c < column; ++c) {
+    const ScreenCell& gap = line[c - 1];
+    cost += static_cast<int>(table[gap.character].size());
+    std::string probe;
+    term_append_sgr(probe, sent.attribute, drawn_attribute(options, gap.attribute), options.mode,
+                    options.linux_console);
+    if (!probe.empty() || cost > static_cast<int>(move.size())) return false;
+  }
+  return true;
+}
+
+// Brings the terminal's cursor to (column, row): a short gap of unchanged cells in the current
+// rendition is cheaper sent again than jumped over.
+void move_to(TermFrameState& sent, const ScreenCell* line, int column, int row,
+             const std::array<std::string, 256>& table, const TermFrameOptions& options,
+             std::string& out) {
+  const std::string move = cursor_move(sent, column, row);
+  if (sent.cursor_row == row && sent.cursor_column != 0 && sent.cursor_column < column &&
+      gap_cheaper_than(sent, line, column, move, table, options)) {
+    for (int c = sent.cursor_column; c < column; ++c) out += table[line[c - 1].character];
+  } else {
+    out += move;
+  }
+  sent.cursor_row = row;
+  sent.cursor_column = column;
+}
+
+// Sends the cell at `column` of `line` with its rendition, and the same cell further on, up to
+// the last one of the run that needs sending: one REP for all where that is shorter than the
+// glyphs (unchanged cells inside the run cost nothing more). REP follows its glyph at once, as
+// it repeats the last character written. Records what was sent; returns the run's last column.
+int send_run(TermFrameState& sent, const ScreenCell* line, ScreenCell* old_line, int column,
+             bool repaint, const std::array<std::string, 256>& table,
+             const TermFrameOptions& options, std::string& out) {
+  const ScreenCell& cell = line[column - 1];
+  const unsigned char drawn = drawn_attribute(options, cell.attribute);
+  term_append_sgr(out, sent.attribute, drawn, options.mode, options.linux_console);
+  sent.attribute = drawn;
+  const std::string& glyph = table[cell.character];
+  out += glyph;
+  int last = column;
+  if (options.repeat) {
+    for (int c = column + 1; c <= screen_columns && line[c - 1] == cell; ++c) {
+      if (repaint || line[c - 1] != old_line[c - 1]) last = c;
+    }
+  }
+  const int copies = last - column;
+  if (copies > 0 && repeat_length(copies) < copies * static_cast<int>(glyph.size())) {
+    out += "\x1b[";
+    if (copies != 1) append_number(out, copies);
+    out += 'b';
+  } else {
+    last = column;
+  }
+  for (int c = column; c <= last; ++c) old_line[c - 1] = cell;
+  // With autowrap off the cursor stays on the last column; not every terminal agrees on where,
+  // so the position counts as unknown there.
+  sent.cursor_column = last < screen_columns ? last + 1 : 0;
+  return last;
+}
+
+// The cursor's shape, place and visibility after the cells.
+void finish_cursor(TermFrameState& sent, const CursorState& cursor, const TermFrameOptions& options,
+                   std::string& out) {
+  if (sent.cursor_shape != cursor.shape) {
     out += shape_sequence(cursor.shape, options.linux_console);
     sent.cursor_shape = cursor.shape;
   }
-  bool hide_first = sent.cursor_visible && !cursor.visible;
-  if (hide_first) {
+  if (!cursor.visible) return;
+  int column = std::clamp(cursor.column, 1, screen_columns);
+  int row = std::clamp(cursor.row, 1, screen_rows);
+  if (sent.cursor_row != row || sent.cursor_column != column) {
+    out += cursor_move(sent, column, row);
+    sent.cursor_row = row;
+    sent.cursor_column = column;
+  }
+  if (!sent.cursor_visible) {
+    out += "\x1b[?25h";
+    sent.cursor_visible = true;
+  }
+}
+
+}  // namespace
+
+void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const CursorState& cursor,
+                       const TermFrameOptions& options, std::string& out) {
+  const auto& table = glyphs(options.charset);
+  const bool repaint = !sent.valid;
+  if (repaint) begin_repaint(sent, cursor, options, out);
+  if (sent.cursor_visible && !cursor.visible) {
     out += "\x1b[?25l";
     sent.cursor_visible = false;
   }
@@ -185,77 +280,13 @@ void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const Cursor
     const ScreenCell* line = now + (row - 1) * screen_columns;
     ScreenCell* old_line = sent.cells.data() + (row - 1) * screen_columns;
     for (int column = 1; column <= screen_columns; ++column) {
-      const ScreenCell& cell = line[column - 1];
-      if (!repaint && cell == old_line[column - 1]) continue;
+      if (!repaint && line[column - 1] == old_line[column - 1]) continue;
       if (sent.cursor_row != row || sent.cursor_column != column) {
-        const std::string move = cursor_move(sent, column, row);
-        // A short gap of unchanged cells in the current rendition is cheaper sent again than
-        // jumped over.
-        bool resend = false;
-        if (sent.cursor_row == row && sent.cursor_column != 0 && sent.cursor_column < column) {
-          int cost = 0;
-          resend = true;
-          for (int c = sent.cursor_column; c < column && resend; ++c) {
-            const ScreenCell& gap = line[c - 1];
-            cost += static_cast<int>(table[gap.character].size());
-            std::string probe;
-            term_append_sgr(probe, sent.attribute, drawn_attribute(options, gap.attribute),
-                            options.mode, options.linux_console);
-            if (!probe.empty() || cost > static_cast<int>(move.size())) resend = false;
-          }
-          if (resend) {
-            for (int c = sent.cursor_column; c < column; ++c) out += table[line[c - 1].character];
-          }
-        }
-        if (!resend) out += move;
-        sent.cursor_row = row;
-        sent.cursor_column = column;
+        move_to(sent, line, column, row, table, options, out);
       }
-      const unsigned char drawn = drawn_attribute(options, cell.attribute);
-      term_append_sgr(out, sent.attribute, drawn, options.mode, options.linux_console);
-      sent.attribute = drawn;
-      const std::string& glyph = table[cell.character];
-      out += glyph;
-      // The same cell further on, up to the last one of the run that needs sending: one REP for
-      // all where that is shorter than the glyphs (unchanged cells inside the run cost nothing
-      // more). REP follows its glyph at once, as it repeats the last character written.
-      int last = column;
-      if (options.repeat) {
-        for (int c = column + 1; c <= screen_columns && line[c - 1] == cell; ++c) {
-          if (repaint || line[c - 1] != old_line[c - 1]) last = c;
-        }
-      }
-      const int copies = last - column;
-      if (copies > 0 && repeat_length(copies) < copies * static_cast<int>(glyph.size())) {
-        out += "\x1b[";
-        if (copies != 1) append_number(out, copies);
-        out += 'b';
-      } else {
-        last = column;
-      }
-      for (int c = column; c <= last; ++c) old_line[c - 1] = cell;
-      // With autowrap off the cursor stays on the last column; not every terminal agrees on
-      // where, so the position counts as unknown there.
-      sent.cursor_column = last < screen_columns ? last + 1 : 0;
-      column = last;
+      column = send_run(sent, line, old_line, column, repaint, table, options, out);
     }
   }
-  if (sent.cursor_shape != cursor.shape) {
-    out += shape_sequence(cursor.shape, options.linux_console);
-    sent.cursor_shape = cursor.shape;
-  }
-  if (cursor.visible) {
-    int column = std::clamp(cursor.column, 1, screen_columns);
-    int row = std::clamp(cursor.row, 1, screen_rows);
-    if (sent.cursor_row != row || sent.cursor_column != column) {
-      out += cursor_move(sent, column, row);
-      sent.cursor_row = row;
-      sent.cursor_column = column;
-    }
-    if (!sent.cursor_visible) {
-      out += "\x1b[?25h";
-      sent.cursor_visible = true;
-    }
-  }
+  finish_cursor(sent, cursor, options, out);
   sent.valid = true;
 }

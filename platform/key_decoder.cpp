@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/cp437.h"
+#include "platform/key_texts.h"
 #include "platform/screen.h"
 #include "platform/utf8.h"
 
@@ -18,29 +19,6 @@ constexpr char esc = '\x1b';
 
 // A sequence that grows past this without its final byte is noise, not a key.
 constexpr std::size_t longest_sequence = 64;
-
-std::string extended(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
-
-// Scan codes of the PC keyboard.
-enum Scan {
-  scan_shift_tab = 15,
-  scan_alt_x = 45,
-  scan_f1 = 59,  // F1..F10 are 59..68
-  scan_home = 71,
-  scan_up = 72,
-  scan_page_up = 73,
-  scan_left = 75,
-  scan_right = 77,
-  scan_end = 79,
-  scan_down = 80,
-  scan_page_down = 81,
-  scan_insert = 82,
-  scan_delete = 83,
-  scan_ctrl_left = 115,
-  scan_ctrl_right = 116,
-  scan_ctrl_end = 117,
-  scan_ctrl_home = 119,
-};
 
 // The modifier bits of xterm's and the kitty protocol's "1 + bits" parameter.
 constexpr int mod_shift = 1;
@@ -74,7 +52,7 @@ void push_char(std::vector<InputEvent>& events, int c) {
 void push_code_point(std::vector<InputEvent>& events, char32_t code_point) {
   // xterm without "meta sends escape" sends Alt+x as U+00F8, which CP437 lacks anyway.
   if (code_point == 0xF8) {
-    push_key(events, extended(scan_alt_x));
+    push_key(events, key_alt_x);
     return;
   }
   int c = cp437_from_unicode(code_point);
@@ -90,7 +68,7 @@ void push_modified(std::vector<InputEvent>& events, int code, int modifier_param
   bool alt = (mods & mod_alt) != 0;
   if ((mods & ~(mod_shift | mod_alt | mod_ctrl)) != 0) return;
   if (alt && !ctrl) {
-    if (code == 'x' || code == 'X') push_key(events, extended(scan_alt_x));
+    if (code == 'x' || code == 'X') push_key(events, key_alt_x);
     return;
   }
   if (ctrl && !alt) {
@@ -112,7 +90,7 @@ void push_modified(std::vector<InputEvent>& events, int code, int modifier_param
       push_char(events, 27);
       return;
     case 9:
-      push_key(events, shift ? extended(scan_shift_tab) : std::string(1, '\t'));
+      push_key(events, shift ? key_shift_tab : key_tab);
       return;
     case 8:
     case 127:
@@ -174,8 +152,10 @@ void push_mouse(std::vector<InputEvent>& events, int b, int x, int y, bool relea
 // 104 to 113, the help viewer's key back); Shift+F1 and the like were other keys on the PC.
 void push_function_key(std::vector<InputEvent>& events, int scan, int modifier) {
   const int mods = modifier_bits(modifier);
-  if (mods == 0) push_key(events, extended(scan));
-  if (mods == mod_alt && scan >= 59 && scan <= 68) push_key(events, extended(scan + 45));
+  if (mods == 0) push_key(events, extended_key(scan));
+  if (mods == mod_alt && scan >= scan_f1 && scan < scan_f1 + 10) {
+    push_key(events, extended_key(scan_alt_f1 + (scan - scan_f1)));
+  }
 }
 
 // The cursor and editing keys with a modifier parameter (CSI 1;5D): none or Shift give the plain
@@ -183,9 +163,9 @@ void push_function_key(std::vector<InputEvent>& events, int scan, int modifier) 
 void push_cursor_key(std::vector<InputEvent>& events, int plain, int with_ctrl, int modifier) {
   int mods = modifier_bits(modifier);
   if ((mods & ~mod_shift) == 0) {
-    push_key(events, extended(plain));
+    push_key(events, extended_key(plain));
   } else if ((mods & ~mod_shift) == mod_ctrl && with_ctrl != 0) {
-    push_key(events, extended(with_ctrl));
+    push_key(events, extended_key(with_ctrl));
   }
 }
 
@@ -270,33 +250,71 @@ bool push_keypad_key(std::vector<InputEvent>& events, int code, int modifier) {
   return true;
 }
 
-void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>& events) {
-  if (p.prefix == '<') {
-    if ((final_byte == 'M' || final_byte == 'm') && p.count >= 3) {
-      push_mouse(events, p.at(0), p.at(1), p.at(2), final_byte == 'm');
+// The keys of CSI n ~ (CSI n;mod ~ with modifiers) by their n: the editing keys as the Linux
+// console, rxvt and xterm number them, and the function keys.
+struct TildeKey {
+  int parameter;
+  int scan;
+  int scan_with_ctrl;  // the cursor and editing keys' Ctrl form, 0 none
+  bool function_key;   // modifiers as the function keys take them
+};
+const TildeKey tilde_keys[] = {
+    {1, scan_home, scan_ctrl_home, false},  // the Linux console's Home
+    {7, scan_home, scan_ctrl_home, false},  // rxvt's
+    {4, scan_end, scan_ctrl_end, false},
+    {8, scan_end, scan_ctrl_end, false},
+    {2, scan_insert, 0, false},
+    {3, scan_delete, 0, false},
+    {5, scan_page_up, 0, false},
+    {6, scan_page_down, 0, false},
+    {11, scan_f1, 0, true},  // rxvt's F1..F4, and F5 everywhere
+    {12, scan_f1 + 1, 0, true},
+    {13, scan_f1 + 2, 0, true},
+    {14, scan_f1 + 3, 0, true},
+    {15, scan_f1 + 4, 0, true},
+    {17, scan_f1 + 5, 0, true},  // F6..F10; 16 is skipped, as DEC had it
+    {18, scan_f1 + 6, 0, true},
+    {19, scan_f1 + 7, 0, true},
+    {20, scan_f1 + 8, 0, true},
+    {21, scan_f1 + 9, 0, true},
+};
+
+void interpret_tilde(const Parameters& p, int modifier, std::vector<InputEvent>& events) {
+  // xterm's modifyOtherKeys: CSI 27;mod;code~
+  if (p.at(0) == 27) {
+    push_modified(events, p.at(2), modifier);
+    return;
+  }
+  for (const TildeKey& key : tilde_keys) {
+    if (key.parameter != p.at(0)) continue;
+    if (key.function_key) {
+      push_function_key(events, key.scan, modifier);
+    } else {
+      push_cursor_key(events, key.scan, key.scan_with_ctrl, modifier);
     }
     return;
   }
-  // Private replies (device attributes, mode reports) are not keys.
-  if (p.prefix != 0) return;
-  int modifier = p.at(1);
-  if (push_cursor_letter(final_byte, modifier, events)) return;
+}
+
+// The keys that CSI ends with a letter of their own (beyond the cursor letters).
+void interpret_csi_letter(const Parameters& p, char final_byte, int modifier,
+                          std::vector<InputEvent>& events) {
   switch (final_byte) {
     // rxvt's Shift+cursor keys.
     case 'a':
-      push_key(events, extended(scan_up));
+      push_key(events, key_up);
       return;
     case 'b':
-      push_key(events, extended(scan_down));
+      push_key(events, key_down);
       return;
     case 'c':
-      push_key(events, extended(scan_right));
+      push_key(events, key_right);
       return;
     case 'd':
-      push_key(events, extended(scan_left));
+      push_key(events, key_left);
       return;
     case 'Z':
-      push_key(events, extended(scan_shift_tab));
+      push_key(events, key_shift_tab);
       return;
     // F1, F2, F4 in the CSI form of newer xterms; CSI R would be a cursor position report.
     case 'P':
@@ -312,54 +330,29 @@ void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>
       if (!push_keypad_key(events, p.at(0), modifier)) push_modified(events, p.at(0), modifier);
       return;
     case '^':  // rxvt's Ctrl+Home and Ctrl+End
-      if (p.at(0) == 7) push_key(events, extended(scan_ctrl_home));
-      if (p.at(0) == 8) push_key(events, extended(scan_ctrl_end));
+      if (p.at(0) == 7) push_key(events, key_ctrl_home);
+      if (p.at(0) == 8) push_key(events, key_ctrl_end);
       return;
-    case '~':
-      break;
     default:
       return;
   }
-  switch (p.at(0)) {
-    case 1:  // the Linux console's Home
-    case 7:  // rxvt's
-      push_cursor_key(events, scan_home, scan_ctrl_home, modifier);
-      return;
-    case 4:
-    case 8:
-      push_cursor_key(events, scan_end, scan_ctrl_end, modifier);
-      return;
-    case 2:
-      push_cursor_key(events, scan_insert, 0, modifier);
-      return;
-    case 3:
-      push_cursor_key(events, scan_delete, 0, modifier);
-      return;
-    case 5:
-      push_cursor_key(events, scan_page_up, 0, modifier);
-      return;
-    case 6:
-      push_cursor_key(events, scan_page_down, 0, modifier);
-      return;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:  // rxvt's F1..F4, and F5 everywhere
-      push_function_key(events, scan_f1 + p.at(0) - 11, modifier);
-      return;
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:  // F6..F10; 16 is skipped, as DEC had it
-      push_function_key(events, scan_f1 + 5 + p.at(0) - 17, modifier);
-      return;
-    case 27:  // xterm's modifyOtherKeys: CSI 27;mod;code~
-      push_modified(events, p.at(2), modifier);
-      return;
-    default:
-      return;
+}
+
+void interpret_csi(const Parameters& p, char final_byte, std::vector<InputEvent>& events) {
+  if (p.prefix == '<') {
+    if ((final_byte == 'M' || final_byte == 'm') && p.count >= 3) {
+      push_mouse(events, p.at(0), p.at(1), p.at(2), final_byte == 'm');
+    }
+    return;
+  }
+  // Private replies (device attributes, mode reports) are not keys.
+  if (p.prefix != 0) return;
+  int modifier = p.at(1);
+  if (push_cursor_letter(final_byte, modifier, events)) return;
+  if (final_byte == '~') {
+    interpret_tilde(p, modifier, events);
+  } else {
+    interpret_csi_letter(p, final_byte, modifier, events);
   }
 }
 
@@ -377,10 +370,10 @@ void interpret_ss3(const Parameters& p, char final_byte, std::vector<InputEvent>
       push_char(events, 13);
       return;  // keypad Enter in application keypad mode
     case 'c':
-      push_key(events, extended(scan_ctrl_right));
+      push_key(events, key_ctrl_right);
       return;  // rxvt's Ctrl+cursor keys
     case 'd':
-      push_key(events, extended(scan_ctrl_left));
+      push_key(events, key_ctrl_left);
       return;
     default:
       return;
@@ -432,6 +425,73 @@ Step parse_utf8(const std::string& bytes, std::size_t& pos, std::vector<InputEve
 Step parse_character(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events,
                      TermCharset charset);
 
+// ESC [ and what follows, from `from` (the byte after the bracket).
+Step parse_csi(const std::string& bytes, std::size_t& pos, std::size_t from,
+               std::vector<InputEvent>& events) {
+  if (from >= bytes.size()) return Step::incomplete;
+  if (bytes[from] == '[') {  // the Linux console's F1..F5: CSI [ A .. CSI [ E
+    if (from + 1 >= bytes.size()) return Step::incomplete;
+    char f = bytes[from + 1];
+    if (f >= 'A' && f <= 'E') push_key(events, extended_key(scan_f1 + (f - 'A')));
+    pos = from + 2;
+    return Step::done;
+  }
+  if (bytes[from] == 'M') {  // a mouse report in the old X10 form: three bytes follow
+    if (from + 3 >= bytes.size()) return Step::incomplete;
+    int b = static_cast<unsigned char>(bytes[from + 1]) - 32;
+    int x = static_cast<unsigned char>(bytes[from + 2]) - 32;
+    int y = static_cast<unsigned char>(bytes[from + 3]) - 32;
+    bool released = (b & 3) == 3 && (b & 32) == 0;
+    push_mouse(events, b, x, y, released);
+    pos = from + 4;
+    return Step::done;
+  }
+  std::size_t end = 0;
+  char final_byte = 0;
+  if (scan_sequence(bytes, from, end, final_byte) == Step::incomplete) return Step::incomplete;
+  if (final_byte == 'c' && (bytes[from] == '?' || bytes[from] == '>')) {
+    push_reply(events, bytes.substr(pos, end - pos));  // DA1, DA2
+  } else if (final_byte != 0) {
+    interpret_csi(parse_parameters(bytes, from, end - 1), final_byte, events);
+  }
+  pos = end;
+  return Step::done;
+}
+
+// ESC O and what follows, from `from`.
+Step parse_ss3(const std::string& bytes, std::size_t& pos, std::size_t from,
+               std::vector<InputEvent>& events) {
+  std::size_t end = 0;
+  char final_byte = 0;
+  if (scan_sequence(bytes, from, end, final_byte) == Step::incomplete) return Step::incomplete;
+  if (final_byte != 0) {
+    interpret_ss3(parse_parameters(bytes, from, end - 1), final_byte, events);
+  }
+  pos = end;
+  return Step::done;
+}
+
+// A string from the terminal (OSC, DCS, APC, PM: ESC and `kind`) runs to BEL or ESC \ and is no
+// key; the answers among them (OSC, DCS) go to the terminal layer.
+Step parse_terminal_string(const std::string& bytes, std::size_t& pos, char kind,
+                           std::vector<InputEvent>& events) {
+  for (std::size_t i = pos + 2; i < bytes.size(); ++i) {
+    std::size_t end = 0;
+    if (bytes[i] == '\a') end = i + 1;
+    if (bytes[i] == esc && i + 1 < bytes.size() && bytes[i + 1] == '\\') end = i + 2;
+    if (end != 0) {
+      if (kind == ']' || kind == 'P') push_reply(events, bytes.substr(pos, end - pos));
+      pos = end;
+      return Step::done;
+    }
+    if (i - pos > 4 * longest_sequence) {
+      pos = i;
+      return Step::done;
+    }
+  }
+  return Step::incomplete;
+}
+
 Step parse_escape(const std::string& bytes, std::size_t& pos, std::vector<InputEvent>& events,
                   TermCharset charset) {
   if (pos + 1 >= bytes.size()) return Step::incomplete;
@@ -445,71 +505,15 @@ Step parse_escape(const std::string& bytes, std::size_t& pos, std::vector<InputE
     pos = next;
     return Step::done;
   }
-  if (c == '[') {
-    std::size_t from = pos + 2;
-    if (from >= bytes.size()) return Step::incomplete;
-    if (bytes[from] == '[') {  // the Linux console's F1..F5: CSI [ A .. CSI [ E
-      if (from + 1 >= bytes.size()) return Step::incomplete;
-      char f = bytes[from + 1];
-      if (f >= 'A' && f <= 'E') push_key(events, extended(scan_f1 + (f - 'A')));
-      pos = from + 2;
-      return Step::done;
-    }
-    if (bytes[from] == 'M') {  // a mouse report in the old X10 form: three bytes follow
-      if (from + 3 >= bytes.size()) return Step::incomplete;
-      int b = static_cast<unsigned char>(bytes[from + 1]) - 32;
-      int x = static_cast<unsigned char>(bytes[from + 2]) - 32;
-      int y = static_cast<unsigned char>(bytes[from + 3]) - 32;
-      bool released = (b & 3) == 3 && (b & 32) == 0;
-      push_mouse(events, b, x, y, released);
-      pos = from + 4;
-      return Step::done;
-    }
-    std::size_t end = 0;
-    char final_byte = 0;
-    if (scan_sequence(bytes, from, end, final_byte) == Step::incomplete) return Step::incomplete;
-    if (final_byte == 'c' && (bytes[from] == '?' || bytes[from] == '>')) {
-      push_reply(events, bytes.substr(pos, end - pos));  // DA1, DA2
-    } else if (final_byte != 0) {
-      interpret_csi(parse_parameters(bytes, from, end - 1), final_byte, events);
-    }
-    pos = end;
-    return Step::done;
-  }
-  if (c == 'O') {
-    std::size_t from = pos + 2;
-    std::size_t end = 0;
-    char final_byte = 0;
-    if (scan_sequence(bytes, from, end, final_byte) == Step::incomplete) return Step::incomplete;
-    if (final_byte != 0) {
-      interpret_ss3(parse_parameters(bytes, from, end - 1), final_byte, events);
-    }
-    pos = end;
-    return Step::done;
-  }
+  if (c == '[') return parse_csi(bytes, pos, pos + 2, events);
+  if (c == 'O') return parse_ss3(bytes, pos, pos + 2, events);
   if (c == 'x' || c == 'X') {  // Alt+X with "meta sends escape"
-    push_key(events, extended(scan_alt_x));
+    push_key(events, key_alt_x);
     pos += 2;
     return Step::done;
   }
   if (c == ']' || c == 'P' || c == '_' || c == '^') {
-    // A string from the terminal (OSC, DCS, APC, PM) runs to BEL or ESC \ and is no key; the
-    // answers among them (OSC, DCS) go to the terminal layer.
-    for (std::size_t i = pos + 2; i < bytes.size(); ++i) {
-      std::size_t end = 0;
-      if (bytes[i] == '\a') end = i + 1;
-      if (bytes[i] == esc && i + 1 < bytes.size() && bytes[i + 1] == '\\') end = i + 2;
-      if (end != 0) {
-        if (c == ']' || c == 'P') push_reply(events, bytes.substr(pos, end - pos));
-        pos = end;
-        return Step::done;
-      }
-      if (i - pos > 4 * longest_sequence) {
-        pos = i;
-        return Step::done;
-      }
-    }
-    return Step::incomplete;
+    return parse_terminal_string(bytes, pos, c, events);
   }
   if (c >= 0x20 && c <= 0x7E) {
     pos += 2;  // Alt with another key: the program knows no such key

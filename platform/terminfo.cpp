@@ -94,112 +94,176 @@ bool counts_valid(std::initializer_list<int> counts) {
   return true;
 }
 
-// `every`: all user-defined capabilities, otherwise only those asked about.
-bool parse_entry(std::string_view bytes, TermInfoEntry& entry, bool every) {
-  Cursor r{bytes};
+// The sizes the header of an entry gives.
+struct Header {
+  std::size_t number_size = 2;  // bytes per number: 2, or 4 in the 32-bit format
+  int names_size = 0;
+  int bool_count = 0;
+  int number_count = 0;
+  int string_count = 0;
+  int table_size = 0;
+};
+
+int number_at(std::string_view bytes, std::size_t at, std::size_t number_size) {
+  return number_size == 4 ? long_at(bytes, at) : short_at(bytes, at);
+}
+
+// The magic number and the section sizes; false when the bytes do not begin an entry.
+bool read_header(Cursor& r, Header& header) {
+  const std::string_view bytes = r.bytes;
   if (!left(r, 12)) return false;
   const int magic = short_at(bytes, 0);
   if (magic != magic_legacy && magic != magic_32bit) return false;
-  const std::size_t number_size = magic == magic_32bit ? 4 : 2;
-  auto read_number = [&](std::size_t at) {
-    return number_size == 4 ? long_at(bytes, at) : short_at(bytes, at);
-  };
-  const int names_size = short_at(bytes, 2), bool_count = short_at(bytes, 4),
-            number_count = short_at(bytes, 6), string_count = short_at(bytes, 8),
-            table_size = short_at(bytes, 10);
-  if (!counts_valid({names_size, bool_count, number_count, string_count, table_size})) return false;
+  header.number_size = magic == magic_32bit ? 4 : 2;
+  header.names_size = short_at(bytes, 2);
+  header.bool_count = short_at(bytes, 4);
+  header.number_count = short_at(bytes, 6);
+  header.string_count = short_at(bytes, 8);
+  header.table_size = short_at(bytes, 10);
+  if (!counts_valid({header.names_size, header.bool_count, header.number_count, header.string_count,
+                     header.table_size}))
+    return false;
   r.pos = 12;
+  return true;
+}
 
-  if (!left(r, static_cast<std::size_t>(names_size))) return false;
-  std::string_view names = bytes.substr(r.pos, static_cast<std::size_t>(names_size));
+// The names and the predefined flags, numbers and strings after the header; the read position
+// ends behind the strings' table.
+bool read_predefined(Cursor& r, const Header& header, TermInfoEntry& entry) {
+  const std::string_view bytes = r.bytes;
+  const std::size_t number_size = header.number_size;
+  if (!left(r, static_cast<std::size_t>(header.names_size))) return false;
+  std::string_view names = bytes.substr(r.pos, static_cast<std::size_t>(header.names_size));
   entry.names.assign(names.substr(0, names.find('\0')));
-  r.pos += static_cast<std::size_t>(names_size);
+  r.pos += static_cast<std::size_t>(header.names_size);
 
   // The predefined flags are not asked about; skipped.
-  if (!left(r, static_cast<std::size_t>(bool_count))) return false;
-  r.pos += static_cast<std::size_t>(bool_count);
+  if (!left(r, static_cast<std::size_t>(header.bool_count))) return false;
+  r.pos += static_cast<std::size_t>(header.bool_count);
   r.pos += r.pos % 2;  // numbers start on an even byte
 
-  if (!left(r, number_count * number_size)) return false;
+  if (!left(r, header.number_count * number_size)) return false;
   for (const Predefined& p : predefined_numbers) {
-    if (p.index >= number_count) continue;
-    int value = read_number(r.pos + static_cast<std::size_t>(p.index) * number_size);
+    if (p.index >= header.number_count) continue;
+    int value =
+        number_at(bytes, r.pos + static_cast<std::size_t>(p.index) * number_size, number_size);
     if (value >= 0) entry.numbers[p.name] = value;  // -1 absent, -2 cancelled
   }
-  r.pos += number_count * number_size;
+  r.pos += header.number_count * number_size;
 
   const std::size_t offsets = r.pos;
-  if (!left(r, static_cast<std::size_t>(string_count) * 2 + static_cast<std::size_t>(table_size)))
-    return false;
-  std::string_view table = bytes.substr(offsets + static_cast<std::size_t>(string_count) * 2,
-                                        static_cast<std::size_t>(table_size));
+  const std::size_t offsets_size = static_cast<std::size_t>(header.string_count) * 2;
+  if (!left(r, offsets_size + static_cast<std::size_t>(header.table_size))) return false;
+  std::string_view table =
+      bytes.substr(offsets + offsets_size, static_cast<std::size_t>(header.table_size));
   for (const Predefined& p : predefined_strings) {
-    if (p.index >= string_count) continue;
+    if (p.index >= header.string_count) continue;
     std::string_view value;
     if (string_in_table(table, short_at(bytes, offsets + static_cast<std::size_t>(p.index) * 2),
                         value))
       entry.strings[p.name] = std::string(value);
   }
-  r.pos =
-      offsets + static_cast<std::size_t>(string_count) * 2 + static_cast<std::size_t>(table_size);
+  r.pos = offsets + offsets_size + static_cast<std::size_t>(header.table_size);
+  return true;
+}
 
+// ncurses' user-defined capabilities: their counts, where their values lie, and their names.
+// Values and names are views into the entry's bytes until they go into the entry: copied once,
+// not twice, since an entry has a hundred of them and the program reads one at every start.
+struct UserDefined {
+  std::size_t bools = 0;
+  std::size_t numbers = 0;
+  std::size_t strings = 0;
+  std::size_t bool_values = 0;           // where the flags' bytes start
+  std::size_t number_values = 0;         // where the numbers start
+  std::vector<std::string_view> values;  // the string values
+  std::vector<bool> present;             // which string values are there
+  std::vector<std::string_view> names;   // flags, numbers, strings in that order
+};
+
+// The string values and the names from their offsets (one per string value, then one per name)
+// at `offsets` and the table after them. The names follow the last string value; their offsets
+// count from there.
+bool read_user_strings(std::string_view bytes, std::size_t offsets, std::string_view table,
+                       UserDefined& user) {
+  user.values.assign(user.strings, std::string_view{});
+  user.present.assign(user.strings, false);
+  std::size_t names_base = 0;
+  for (std::size_t i = 0; i < user.values.size(); ++i) {
+    int offset = short_at(bytes, offsets + i * 2);
+    if (string_in_table(table, offset, user.values[i])) {
+      user.present[i] = true;
+      names_base =
+          std::max(names_base, static_cast<std::size_t>(offset) + user.values[i].size() + 1);
+    }
+  }
+  if (names_base > table.size()) return false;
+  std::string_view name_table = table.substr(names_base);
+  user.names.assign(user.bools + user.numbers + user.strings, std::string_view{});
+  for (std::size_t i = 0; i < user.names.size(); ++i) {
+    int offset = short_at(bytes, offsets + (user.strings + i) * 2);
+    if (!string_in_table(name_table, offset, user.names[i])) return false;
+  }
+  return true;
+}
+
+// The user-defined section from the read position, whose ten header bytes are there.
+bool read_user_defined(Cursor& r, std::size_t number_size, UserDefined& user) {
+  const std::string_view bytes = r.bytes;
+  const int bools = short_at(bytes, r.pos), numbers = short_at(bytes, r.pos + 2),
+            strings = short_at(bytes, r.pos + 4), table_size = short_at(bytes, r.pos + 8);
+  if (!counts_valid({bools, numbers, strings, table_size})) return false;
+  user.bools = static_cast<std::size_t>(bools);
+  user.numbers = static_cast<std::size_t>(numbers);
+  user.strings = static_cast<std::size_t>(strings);
+  r.pos += 10;
+  if (!left(r, user.bools)) return false;
+  user.bool_values = r.pos;
+  r.pos += user.bools;
+  r.pos += r.pos % 2;
+  if (!left(r, user.numbers * number_size)) return false;
+  user.number_values = r.pos;
+  r.pos += user.numbers * number_size;
+  const std::size_t offset_count = user.strings + user.bools + user.numbers + user.strings;
+  if (!left(r, offset_count * 2 + static_cast<std::size_t>(table_size))) return false;
+  const std::size_t offsets = r.pos;
+  return read_user_strings(
+      bytes, offsets,
+      bytes.substr(offsets + offset_count * 2, static_cast<std::size_t>(table_size)), user);
+}
+
+// The user-defined capabilities into the entry: all with `every`, otherwise only those asked
+// about.
+void keep_user_defined(std::string_view bytes, std::size_t number_size, const UserDefined& user,
+                       bool every, TermInfoEntry& entry) {
+  auto kept = [&](std::size_t name) { return every || asked_about(user.names[name]); };
+  for (std::size_t i = 0; i < user.bools; ++i) {
+    if (kept(i) && bytes[user.bool_values + i] == 1) entry.flags.emplace(user.names[i]);
+  }
+  for (std::size_t i = 0; i < user.numbers; ++i) {
+    const std::size_t name = user.bools + i;
+    int value = number_at(bytes, user.number_values + i * number_size, number_size);
+    if (kept(name) && value >= 0)
+      entry.numbers.insert_or_assign(std::string(user.names[name]), value);
+  }
+  for (std::size_t i = 0; i < user.strings; ++i) {
+    const std::size_t name = user.bools + user.numbers + i;
+    if (kept(name) && user.present[i])
+      entry.strings.insert_or_assign(std::string(user.names[name]), std::string(user.values[i]));
+  }
+}
+
+// `every`: all user-defined capabilities, otherwise only those asked about.
+bool parse_entry(std::string_view bytes, TermInfoEntry& entry, bool every) {
+  Cursor r{bytes};
+  Header header;
+  if (!read_header(r, header) || !read_predefined(r, header, entry)) return false;
   // ncurses' user-defined capabilities follow, on an even byte, when the file goes on.
   r.pos += r.pos % 2;
   if (!left(r, 10)) return true;
-  const int ext_bools = short_at(bytes, r.pos), ext_numbers = short_at(bytes, r.pos + 2),
-            ext_strings = short_at(bytes, r.pos + 4), ext_table_size = short_at(bytes, r.pos + 8);
-  if (!counts_valid({ext_bools, ext_numbers, ext_strings, ext_table_size})) return false;
-  r.pos += 10;
-  if (!left(r, static_cast<std::size_t>(ext_bools))) return false;
-  const std::size_t bool_values = r.pos;
-  r.pos += static_cast<std::size_t>(ext_bools);
-  r.pos += r.pos % 2;
-  if (!left(r, ext_numbers * number_size)) return false;
-  const std::size_t number_values = r.pos;
-  r.pos += ext_numbers * number_size;
-  // One offset per string value, then one per name (flags, numbers, strings in that order).
-  const std::size_t name_count = static_cast<std::size_t>(ext_bools + ext_numbers + ext_strings);
-  const std::size_t offset_count = static_cast<std::size_t>(ext_strings) + name_count;
-  if (!left(r, offset_count * 2 + static_cast<std::size_t>(ext_table_size))) return false;
-  const std::size_t ext_offsets = r.pos;
-  std::string_view ext_table =
-      bytes.substr(ext_offsets + offset_count * 2, static_cast<std::size_t>(ext_table_size));
-  // The names follow the last string value; their offsets count from there. Values and names
-  // are views into `bytes` until they go into the entry: copied once, not twice, since an
-  // entry has a hundred of them and the program reads one at every start.
-  std::vector<std::string_view> values(static_cast<std::size_t>(ext_strings));
-  std::vector<bool> present(static_cast<std::size_t>(ext_strings), false);
-  std::size_t names_base = 0;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    int offset = short_at(bytes, ext_offsets + i * 2);
-    if (string_in_table(ext_table, offset, values[i])) {
-      present[i] = true;
-      names_base = std::max(names_base, static_cast<std::size_t>(offset) + values[i].size() + 1);
-    }
-  }
-  if (names_base > ext_table.size()) return false;
-  std::string_view name_table = ext_table.substr(names_base);
-  std::vector<std::string_view> ext_names(name_count);
-  for (std::size_t i = 0; i < name_count; ++i) {
-    int offset = short_at(bytes, ext_offsets + (static_cast<std::size_t>(ext_strings) + i) * 2);
-    if (!string_in_table(name_table, offset, ext_names[i])) return false;
-  }
-  // The names are in the order flags, numbers, strings.
-  auto kept = [&](std::size_t name) { return every || asked_about(ext_names[name]); };
-  for (std::size_t i = 0; i < static_cast<std::size_t>(ext_bools); ++i) {
-    if (kept(i) && bytes[bool_values + i] == 1) entry.flags.emplace(ext_names[i]);
-  }
-  for (std::size_t i = 0; i < static_cast<std::size_t>(ext_numbers); ++i) {
-    const std::size_t name = static_cast<std::size_t>(ext_bools) + i;
-    int value = read_number(number_values + i * number_size);
-    if (kept(name) && value >= 0)
-      entry.numbers.insert_or_assign(std::string(ext_names[name]), value);
-  }
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const std::size_t name = static_cast<std::size_t>(ext_bools + ext_numbers) + i;
-    if (kept(name) && present[i])
-      entry.strings.insert_or_assign(std::string(ext_names[name]), std::string(values[i]));
-  }
+  UserDefined user;
+  if (!read_user_defined(r, header.number_size, user)) return false;
+  keep_user_defined(bytes, header.number_size, user, every, entry);
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/input.h"
+#include "platform/key_texts.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
@@ -35,17 +36,6 @@ std::vector<OpenWindow> window_stack;
 
 std::deque<std::string> put_back;
 bool left_button_down = false;
-
-// Key texts that the line input answers; the same bytes as the toolkit's key constants.
-const std::string key_escape{"\x1b"};
-const std::string key_enter{"\r"};
-const std::string key_rubout{"\b"};
-std::string scan_key(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
-const std::string key_cursor_left = scan_key(75);
-const std::string key_cursor_right = scan_key(77);
-const std::string key_first = scan_key(71);
-const std::string key_last = scan_key(79);
-const std::string key_remove = scan_key(83);
 
 unsigned char low_byte(int value) { return static_cast<unsigned char>(value & 0xFF); }
 
@@ -196,7 +186,7 @@ void wt_wait_event(WtEvent& event) {
       return;
     }
     if (mouse.button == 2) {
-      event.key = key_escape;
+      event.key = key_esc;
       return;
     }
   }
@@ -237,21 +227,21 @@ void wt_line_input(int row, int column, int width, std::string& text, int attrib
     WtEvent event;
     wt_wait_event(event);
     const std::string& key = event.key;
-    if (key == key_enter || key == key_escape) {
+    if (key == key_return || key == key_esc) {
       last_key = key;
       break;
     }
-    if (key == key_rubout) {
+    if (key == key_backspace) {
       if (cursor > 0) text.erase(--cursor, 1);
-    } else if (key == key_remove) {
+    } else if (key == key_delete) {
       if (cursor < text.size()) text.erase(cursor, 1);
-    } else if (key == key_cursor_left) {
+    } else if (key == key_left) {
       if (cursor > 0) --cursor;
-    } else if (key == key_cursor_right) {
+    } else if (key == key_right) {
       if (cursor < text.size()) ++cursor;
-    } else if (key == key_first) {
+    } else if (key == key_home) {
       cursor = 0;
-    } else if (key == key_last) {
+    } else if (key == key_end) {
       cursor = text.size();
     } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != 127) {
       if (static_cast<int>(text.size()) < width)
