@@ -7,9 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "platform/host_files.h"
 
 #include "toolkit/text.h"
@@ -94,12 +91,9 @@ bool help_open(HelpFile& file) { return help_check(file) == help_fault_none; }
 std::FILE* help_open_stream(const std::string& path, HelpFault& fault) {
   fault = help_fault_none;
   // A help file that is a pipe is no help file: it would hold the viewer in its open for ever.
-  const int fd = host_open_file(path, O_RDONLY);
-  std::FILE* stream = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-  if (stream != nullptr) return stream;
-  fault = fd < 0 && errno == ENOENT ? help_fault_missing : help_fault_unreadable;
-  if (fd >= 0) close(fd);
-  return nullptr;
+  std::FILE* stream = host_open_stream(path);
+  if (stream == nullptr) fault = errno == ENOENT ? help_fault_missing : help_fault_unreadable;
+  return stream;
 }
 
 HelpFault help_check_stream(HelpFile& file, std::FILE* stream) {

@@ -17,10 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/random.h>
-#include <unistd.h>
 
 #include "book/book.h"
 #include "book/ical.h"
@@ -32,6 +29,7 @@
 #include "platform/dos_time.h"
 #include "platform/dosfs.h"
 #include "platform/file_channel.h"
+#include "platform/host_files.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
 
@@ -321,11 +319,8 @@ int run(const Options& options) {
   // syncs by hand) waits for the first. The directory is locked, as the data file and the state
   // are replaced by renames and their inodes change.
   const std::string directory = fs::absolute(data_path).parent_path().string();
-  const int lock = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (lock >= 0) {
-    while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
+  // Held to the end of the process. A directory that cannot be locked does not stop the sync.
+  host_hold_lock(directory);
 
   SyncState state;
   switch (read_sync_state(state_path, state)) {

@@ -3,15 +3,11 @@
 #include "ics/sync_state.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/host_files.h"
 
@@ -176,35 +172,31 @@ bool parse_sync_state(const std::string& bytes, SyncState& state) {
 
 SyncStateRead read_sync_state(const std::string& path, SyncState& state) {
   state = SyncState{};
-  if (access(path.c_str(), F_OK) != 0 && errno == ENOENT) return SyncStateRead::missing;
   std::string bytes, error;
-  if (!host_read_file(path, bytes, error)) return SyncStateRead::damaged;
+  if (!host_read_file(path, bytes, error))
+    return errno == ENOENT ? SyncStateRead::missing : SyncStateRead::damaged;
   return parse_sync_state(bytes, state) ? SyncStateRead::ok : SyncStateRead::damaged;
 }
 
 bool write_sync_state(const std::string& path, const SyncState& state, std::string& problem) {
-  const std::string bytes = format_sync_state(state);
-  const std::string temporary = path + ".neu";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    problem = "kann " + temporary + " nicht anlegen: " + std::strerror(errno);
+  const std::filesystem::path where(path);
+  // The state holds the token: readable by its owner only.
+  constexpr unsigned owner_only = 0600;
+  HostStage stage;
+  const std::string prefix = where.filename().string() + ".neu-";
+  if (const int error = host_stage_open(where.parent_path().string(), prefix, stage); error != 0) {
+    problem = "kann " + (where.parent_path() / (prefix + "XXXXXX")).string() +
+              " nicht anlegen: " + std::strerror(error);
     return false;
   }
-  bool ok = host_write_all(fd, bytes);
-  const int saved = errno;
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    problem = "kann " + path + " nicht schreiben: " + std::strerror(ok ? errno : saved);
-    std::remove(temporary.c_str());
+  int error = host_write_all(stage.fd, format_sync_state(state)) ? 0 : (errno != 0 ? errno : EIO);
+  if (error != 0)
+    host_stage_abandon(stage);
+  else
+    error = host_stage_commit(stage, path, owner_only);
+  if (error != 0) {
+    problem = "kann " + path + " nicht schreiben: " + std::strerror(error);
     return false;
-  }
-  // The rename itself reaches the disk with the directory.
-  const std::string directory = std::filesystem::path(path).parent_path().string();
-  const int dir = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
   }
   return true;
 }

@@ -533,23 +533,15 @@ void dosfs_copy_file(const std::string& from, const std::string& to) {
   }
   // Not the staging name of a save (file_channel.cpp): a copy killed half-way is no data of the
   // user's, and must not be rescued as such at the next start.
-  std::string staging = join(target.dir, ".vurede-copy-XXXXXX");
-  const int out = mkostemp(staging.data(), O_CLOEXEC);
-  if (out < 0) {
-    const int error = errno;
-    close(in);
-    raise_errno(error);
+  HostStage stage;
+  int error = host_stage_open(join(target.dir, ""), ".vurede-copy-", stage);
+  if (error == 0) {
+    error = host_copy_all(in, stage.fd);
+    if (error != 0) host_stage_abandon(stage);
   }
-  int error = host_copy_all(in, out);
   close(in);
-  if (error == 0 && fchmod(out, st.st_mode & 07777) != 0) error = errno;
-  if (error == 0 && fsync(out) != 0) error = errno;
-  if (close(out) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(staging.c_str(), target.host_path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(staging.c_str());
-    raise_errno(error);
-  }
+  if (error == 0) error = host_stage_commit(stage, target.host_path, st.st_mode & 07777);
+  if (error != 0) raise_errno(error);
 }
 
 bool dosfs_same_host_entry(const std::string& host_a, const std::string& host_b) {
@@ -689,4 +681,16 @@ std::string dosfs_place_under_free_name(const std::string& from, const std::stri
     if (errno != EEXIST) return "";
   }
   return "";
+}
+
+std::string dosfs_write_under_free_name(const std::string& dir, const std::string& staging_prefix,
+                                        const std::string& bytes, const std::string& base,
+                                        const std::string& ext) {
+  std::string error;
+  const std::string staging =
+      host_stage_file(dir, staging_prefix, bytes, host_new_file_mode(), error);
+  if (staging.empty()) return "";
+  const std::string path = dosfs_place_under_free_name(staging, dir, base, ext);
+  if (path.empty()) unlink(staging.c_str());
+  return path;
 }

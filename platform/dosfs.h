@@ -145,3 +145,10 @@ bool dosfs_file_stamp(const std::string& dos_path, DosFileStamp& stamp);
 // Nothing is ever replaced. Returns the new host path, or "" when no name could be taken.
 std::string dosfs_place_under_free_name(const std::string& from, const std::string& dir,
                                         const std::string& base, const std::string& ext);
+// The same for new bytes: `bytes` are written whole into a hidden staging file of `dir` (named
+// `staging_prefix` and six characters), forced to the disk with the permission bits of a new
+// file, and then given the first free name. The new host path, or "" when nothing could be
+// written (and nothing is left behind).
+std::string dosfs_write_under_free_name(const std::string& dir, const std::string& staging_prefix,
+                                        const std::string& bytes, const std::string& base,
+                                        const std::string& ext);

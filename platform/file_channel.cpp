@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -38,8 +37,8 @@ namespace {
 constexpr mode_t staging_mode = 0200;
 // The name of a save's staging file, and only of a save's: start-up takes such a file, left by a
 // save that was killed, for data that never reached its target (file_settle_staging).
+// host_stage_open adds six characters.
 const char staging_prefix[] = ".vurede-";
-const std::string staging_pattern = std::string(staging_prefix) + "XXXXXX";
 constexpr size_t staging_name_length = sizeof staging_prefix - 1 + 6;
 
 [[noreturn]] void raise_errno(int error) { raise_run_error(run_error_from_errno(error)); }
@@ -48,8 +47,8 @@ enum class Mode { closed, input, output, append, pipe };
 
 struct Channel {
   Mode mode = Mode::closed;
-  int fd = -1;
-  std::string staging;  // the new file beside the target, until the commit
+  int fd = -1;      // the staging file's descriptor (stage.fd) while writing a new file
+  HostStage stage;  // the new file beside the target, until the commit
   std::string target;
   mode_t final_mode = 0666;  // given to the staging file once it is whole on the disk
   pid_t child = -1;
@@ -114,8 +113,10 @@ void close_quietly() {
     finish_command();
     return;
   }
-  if (channel.fd >= 0) close(channel.fd);
-  if (channel.mode == Mode::output && !channel.staging.empty()) unlink(channel.staging.c_str());
+  if (channel.mode == Mode::output)
+    host_stage_abandon(channel.stage);
+  else if (channel.fd >= 0)
+    close(channel.fd);
   channel = Channel{};
 }
 
@@ -246,22 +247,20 @@ void file_open_output(const std::string& dos_path) {
     struct stat st;
     if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
   } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+    mode = host_new_file_mode();
   }
   // The new text goes into a hidden file of the same directory, so that the final rename stays
   // on one file system and a listing never shows the half-written file. While it is written it
   // is locked (a running program owns it) and has the mode staging_mode; it gets its final mode
   // only once it is whole on the disk. So a staging file left by a killed save tells which it is.
-  std::string staging = dir + (dir.back() == '/' ? "" : "/") + staging_pattern;
-  const int fd = mkostemp(staging.data(), O_CLOEXEC);
-  if (fd < 0) raise_errno(errno);
-  flock(fd, LOCK_EX | LOCK_NB);
-  fchmod(fd, staging_mode);
+  HostStage stage;
+  if (const int error = host_stage_open(dir.empty() ? "/" : dir, staging_prefix, stage); error != 0)
+    raise_errno(error);
+  flock(stage.fd, LOCK_EX | LOCK_NB);
+  fchmod(stage.fd, staging_mode);
   channel.mode = Mode::output;
-  channel.fd = fd;
-  channel.staging = staging;
+  channel.fd = stage.fd;
+  channel.stage = stage;
   channel.target = target;
   channel.final_mode = mode;
 }
@@ -270,25 +269,17 @@ void file_flush() {
   if (channel.mode != Mode::output)
     raise_run_error(channel.mode == Mode::closed ? error_bad_file_number : error_bad_file_mode);
   flush_output();
-  if (fsync(channel.fd) != 0) raise_errno(errno);
-  if (fchmod(channel.fd, channel.final_mode) != 0) raise_errno(errno);
+  if (const int error = host_stage_force(channel.stage, channel.final_mode); error != 0)
+    raise_errno(error);
 }
 
 void file_commit() {
-  file_flush();
-  if (close(channel.fd) != 0) {
-    channel.fd = -1;
-    raise_errno(errno);
-  }
-  channel.fd = -1;
-  if (rename(channel.staging.c_str(), channel.target.c_str()) != 0) raise_errno(errno);
-  const std::string dir = channel.target.substr(0, channel.target.rfind('/') + 1);
-  const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    fsync(dir_fd);
-    close(dir_fd);
-  }
+  if (channel.mode != Mode::output)
+    raise_run_error(channel.mode == Mode::closed ? error_bad_file_number : error_bad_file_mode);
+  flush_output();
+  const int error = host_stage_commit(channel.stage, channel.target, channel.final_mode);
   channel = Channel{};
+  if (error != 0) raise_errno(error);
 }
 
 void file_open_append(const std::string& host_path) {
@@ -483,20 +474,14 @@ void file_finish_printer() {
 
 std::vector<StagingFile> file_settle_staging(const std::string& host_dir) {
   std::vector<StagingFile> settled;
-  DIR* d = opendir(host_dir.empty() ? "/" : host_dir.c_str());
-  if (d == nullptr) return settled;
   std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() == staging_name_length && name.compare(0, 8, staging_prefix) == 0)
-      names.push_back(name);
-  }
-  closedir(d);
+  if (!host_list_directory(host_dir.empty() ? "/" : host_dir, names)) return settled;
   const std::string folder = host_dir.empty() || host_dir.back() != '/' ? host_dir + "/" : host_dir;
   for (const std::string& name : names) {
+    if (name.size() != staging_name_length || name.compare(0, 8, staging_prefix) != 0) continue;
     const std::string path = folder + name;
     // Our own staging file of the moment is not settled.
-    if (path == channel.staging) continue;
+    if (path == channel.stage.path) continue;
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     // One still being written has the mode 0200: its owner may open it for writing only.
     if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);

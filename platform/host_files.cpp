@@ -1,14 +1,18 @@
-// Plain host files: whole-file reads, whole-file replacement and the archive's link-safe member
-// writes.
+// Plain host files: whole-file reads, the staged writer, directory listings, locks and the
+// archive's link-safe member writes.
 // No state.
 #include "platform/host_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +57,18 @@ int host_open_file(const std::string& host_path, int flags, unsigned mode) {
     return -1;
   }
   return fd;
+}
+
+std::FILE* host_open_stream(const std::string& host_path) {
+  const int fd = host_open_file(host_path, O_RDONLY);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = fdopen(fd, "rb");
+  if (stream == nullptr) {
+    const int cause = errno;
+    close(fd);
+    errno = cause;
+  }
+  return stream;
 }
 
 bool host_read_all(int fd, std::string& bytes, std::string& error, size_t limit) {
@@ -137,32 +153,89 @@ int host_copy_all(int in, int out) {
   }
 }
 
+namespace {
+
+// The directory part of `path` ("" or ending in "/").
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Forces a directory's entries (a rename into it) to the disk, as far as it can be.
+void force_directory(const std::string& dir) {
+  const int dir_fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    fsync(dir_fd);
+    close(dir_fd);
+  }
+}
+
+}  // namespace
+
+int host_stage_open(const std::string& dir, const std::string& prefix, HostStage& stage) {
+  const std::string folder = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+  // mkostemp makes the name, so that no file of the user is ever overwritten on the way.
+  std::string staging = folder + prefix + "XXXXXX";
+  const int fd = mkostemp(staging.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  stage.fd = fd;
+  stage.path = staging;
+  return 0;
+}
+
+int host_stage_force(const HostStage& stage, unsigned mode) {
+  if (fsync(stage.fd) != 0) return errno;
+  if (fchmod(stage.fd, static_cast<mode_t>(mode)) != 0) return errno;
+  return 0;
+}
+
+void host_stage_abandon(HostStage& stage) {
+  if (stage.fd >= 0) close(stage.fd);
+  if (!stage.path.empty()) unlink(stage.path.c_str());
+  stage = HostStage{};
+}
+
+int host_stage_commit(HostStage& stage, const std::string& target, unsigned mode) {
+  int problem = host_stage_force(stage, mode);
+  if (close(stage.fd) != 0 && problem == 0) problem = errno;
+  stage.fd = -1;
+  if (problem == 0 && rename(stage.path.c_str(), target.c_str()) != 0) problem = errno;
+  if (problem != 0) {
+    host_stage_abandon(stage);
+    return problem;
+  }
+  stage = HostStage{};
+  force_directory(directory_of(target));
+  return 0;
+}
+
+unsigned host_new_file_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 std::string host_stage_file(const std::string& dir, const std::string& prefix,
                             const std::string& bytes, unsigned mode, std::string& error) {
-  // mkostemp makes the name, so that no file of the user is ever overwritten on the way.
-  std::string staging = dir + prefix + "XXXXXX";
-  const int fd = mkostemp(staging.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = system_words(errno);
-    return "";
-  }
-  int problem = host_write_all(fd, bytes) ? 0 : (errno != 0 ? errno : EIO);
-  if (problem == 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) problem = errno;
-  if (problem == 0 && fsync(fd) != 0) problem = errno;
-  if (close(fd) != 0 && problem == 0) problem = errno;
+  HostStage stage;
+  int problem = host_stage_open(dir, prefix, stage);
+  if (problem == 0 && !host_write_all(stage.fd, bytes)) problem = errno != 0 ? errno : EIO;
+  if (problem == 0) problem = host_stage_force(stage, mode);
+  if (problem == 0 && close(stage.fd) != 0) problem = errno;
+  stage.fd = -1;
   if (problem != 0) {
-    unlink(staging.c_str());
+    host_stage_abandon(stage);
     error = system_words(problem);
     errno = problem;
     return "";
   }
-  return staging;
+  return stage.path;
 }
 
 bool host_replace_file(const std::string& host_path, const std::string& bytes, std::string& error) {
   std::string target = host_path;
   struct stat st;
-  mode_t mode = 0;
+  unsigned mode = 0;
   if (stat(host_path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       error = system_words(EISDIR);
@@ -179,27 +252,61 @@ bool host_replace_file(const std::string& host_path, const std::string& bytes, s
     mode = st.st_mode & 07777;
   } else {
     target = final_target(host_path);
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+    mode = host_new_file_mode();
   }
   // A staging name that no other staging of the programs takes for its own.
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
-  const std::string staging = host_stage_file(dir, ".neu-vurede-", bytes, mode, error);
-  if (staging.empty()) return false;
-  if (rename(staging.c_str(), target.c_str()) != 0) {
+  HostStage stage;
+  int problem = host_stage_open(directory_of(target), ".neu-vurede-", stage);
+  if (problem == 0 && !host_write_all(stage.fd, bytes)) {
+    problem = errno != 0 ? errno : EIO;
+    host_stage_abandon(stage);
+  }
+  if (problem == 0) problem = host_stage_commit(stage, target, mode);
+  if (problem != 0) error = system_words(problem);
+  return problem == 0;
+}
+
+bool host_list_directory(const std::string& dir, std::vector<std::string>& names) {
+  names.clear();
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return false;
+  errno = 0;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  const int read_error = errno;
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  errno = read_error;
+  return read_error == 0;
+}
+
+bool host_is_plain_file(const std::string& host_path) {
+  struct stat st;
+  return stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string host_working_directory() {
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) != nullptr ? cwd : "";
+}
+
+int host_hold_lock(const std::string& host_path) {
+  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
     const int problem = errno;
-    unlink(staging.c_str());
-    error = system_words(problem);
-    return false;
+    close(fd);
+    errno = problem;
+    return -1;
   }
-  const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    fsync(dir_fd);
-    close(dir_fd);
-  }
-  return true;
+  return fd;
+}
+
+void host_release_lock(int lock) {
+  if (lock >= 0) close(lock);
 }
 
 std::string host_own_executable() {

@@ -1,5 +1,6 @@
 // Plain host files, past the DOS layer: reading a whole file, writing all of a text to an open
-// descriptor (the rescue of unsaved work), replacing a whole file (the calendar export) and, for
+// descriptor (the rescue of unsaved work), the one staged writer of new files (saves, copies,
+// rescues, the calendar export, the sync state), listing a directory, holding a lock and, for
 // the program archive "termpack", writing one unpacked member below the working directory
 // without following any symbolic link on the way.
 // No state.
@@ -7,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 // The whole content of a host file; false with `error` (the system's words) and errno when it
 // cannot be read. It is opened by host_open_file: a named pipe, a socket or a directory is refused
@@ -34,14 +37,56 @@ bool host_write_all(int fd, const std::string& bytes);
 // broke a read or a write off. 0, or the errno of the read or write that failed.
 int host_copy_all(int in, int out);
 
-// The first half of every write beside a target: writes all of `bytes` into a new hidden file of
-// the directory `dir` ("" or ending in "/"), named `prefix` and six characters that no other
-// file has, with the permission bits `mode`, and forces it to the disk. The staging file's path;
-// "" with `error` (and errno saying why) when it could not be written, and nothing is left. The
-// caller gives it its name: a rename that replaces (host_replace_file), or one that never does
-// (the rescue's dosfs_place_under_free_name).
+// The one staged writer: a new file is written into a hidden file beside its target, under a
+// name that no other file has, forced to the disk, and only then given its name, so that a whole
+// file stands under the name at every moment. Each caller keeps its own staging prefix, since
+// start-up tells a killed save by its prefix (file_channel.cpp) and must never take a copy's or a
+// rescue's for one.
+struct HostStage {
+  int fd = -1;       // open for writing until the commit
+  std::string path;  // the staging file's host path, "" when none is open
+};
+// Creates the staging file `prefix` and six characters that no other file has in the directory
+// `dir` ("" for the working directory), with the permission bits 0600 until the commit. 0, or
+// the errno of the failure (nothing is left then).
+int host_stage_open(const std::string& dir, const std::string& prefix, HostStage& stage);
+// Forces what the staging file holds to the disk, and only then gives it the permission bits
+// `mode`: a staging file with any other mode than its mode while written is a whole one. 0, or
+// the errno of the failure; the file stays open either way.
+int host_stage_force(const HostStage& stage, unsigned mode);
+// host_stage_force, then the staging file takes the place of `target` (replacing what stands
+// there) and the directory is forced to the disk too. 0 and the stage closed, or the errno of
+// the failure and the staging file removed.
+int host_stage_commit(HostStage& stage, const std::string& target, unsigned mode);
+// Closes and removes the staging file of a write that is given up; the target stays as it was.
+void host_stage_abandon(HostStage& stage);
+
+// The permission bits of a new file: 0666 less the process's umask.
+unsigned host_new_file_mode();
+
+// The whole of a staged write but the naming: writes all of `bytes` into a staging file of
+// `dir` ("" or ending in "/") named by `prefix`, forced to the disk with the permission bits
+// `mode`, and closes it. The staging file's path; "" with `error` (and errno saying why) when it
+// could not be written, and nothing is left. The caller gives it its name: a rename that
+// replaces (host_replace_file), or one that never does (dosfs_write_under_free_name).
 std::string host_stage_file(const std::string& dir, const std::string& prefix,
                             const std::string& bytes, unsigned mode, std::string& error);
+
+// The names in the host directory `dir` ("." and ".." left out), sorted by their bytes; false
+// with errno when the directory cannot be read.
+bool host_list_directory(const std::string& dir, std::vector<std::string>& names);
+
+// Whether `host_path` names a plain file (through symbolic links).
+bool host_is_plain_file(const std::string& host_path);
+
+// The process's working directory; "" when it cannot be told.
+std::string host_working_directory();
+
+// Waits until this process holds the exclusive lock (flock) of the file or directory
+// `host_path`, which it keeps until host_release_lock or its end. The descriptor that holds it,
+// or -1 with errno when the entry cannot be opened or locked.
+int host_hold_lock(const std::string& host_path);
+void host_release_lock(int lock);
 
 // open(2) with `flags` (O_CLOEXEC added) that never waits on the way: a named pipe or a socket
 // is refused with ENXIO, since nothing says when its other end would come (a help file, a sound
@@ -49,6 +94,10 @@ std::string host_stage_file(const std::string& dir, const std::string& prefix,
 // reads), and so is a directory, which is no file to read. Devices open as they are. -1 with
 // errno when it cannot be opened.
 int host_open_file(const std::string& host_path, int flags, unsigned mode = 0666);
+
+// host_open_file for reading, as a stdio stream ("rb"); nullptr with errno when it cannot be
+// opened.
+std::FILE* host_open_stream(const std::string& host_path);
 
 // The host path of this program's own executable.
 std::string host_own_executable();

@@ -4,17 +4,10 @@
 #include "shell/rescue.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <vector>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "book/book.h"
 #include "platform/cp437.h"
@@ -47,14 +40,7 @@ std::string rescue_base() {
 std::string write_new_file(const std::string& dir, const std::string& bytes) {
   if (dir.empty()) return "";
   const std::string folder = dir.back() == '/' ? dir : dir + "/";
-  const mode_t mask = umask(0);
-  umask(mask);
-  std::string error;
-  const std::string staging = host_stage_file(folder, ".vurede-sav-", bytes, 0666 & ~mask, error);
-  if (staging.empty()) return "";
-  const std::string path = dosfs_place_under_free_name(staging, folder, rescue_base(), "sav");
-  if (path.empty()) unlink(staging.c_str());
-  return path;
+  return dosfs_write_under_free_name(folder, ".vurede-sav-", bytes, rescue_base(), "sav");
 }
 
 // The host directory of data_path, or "" when it cannot be reached.
@@ -66,11 +52,6 @@ std::string data_directory() {
   }
 }
 
-std::string working_directory() {
-  char cwd[PATH_MAX];
-  return getcwd(cwd, sizeof cwd) != nullptr ? cwd : "";
-}
-
 std::string home_directory() {
   const char* home = std::getenv("HOME");
   return home != nullptr ? home : "";
@@ -78,18 +59,9 @@ std::string home_directory() {
 
 // The records of a file in the data-file format: two CR LF lines each.
 int record_count_of(const std::string& host_path) {
-  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  long lines = 0;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    lines += std::count(buffer, buffer + n, '\n');
-  }
-  close(fd);
-  return static_cast<int>(lines / 2);
+  std::string bytes, error;
+  host_read_file(host_path, bytes, error);
+  return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n') / 2);
 }
 
 bool is_rescue_name(const std::string& name) {
@@ -132,7 +104,7 @@ std::string write_rescue_file() {
   const std::string text = rescue_file_text();
   // The data directory first; when it cannot take the file (an absent drive, a directory gone,
   // no right to write), the work is not lost: the working directory, then HOME.
-  for (const std::string& dir : {data_directory(), working_directory(), home_directory()}) {
+  for (const std::string& dir : {data_directory(), host_working_directory(), home_directory()}) {
     const std::string written = write_new_file(dir, text);
     if (!written.empty()) return written;
   }
@@ -161,23 +133,15 @@ void install_rescue_hook() { term_set_hangup_hook(write_rescue_and_report); }
 std::vector<RescueFile> find_rescue_files() {
   std::vector<RescueFile> found;
   std::set<std::string> seen;
-  for (const std::string& dir : {data_directory(), working_directory(), home_directory()}) {
+  for (const std::string& dir : {data_directory(), host_working_directory(), home_directory()}) {
     if (dir.empty()) continue;
-    char resolved[PATH_MAX];
-    if (realpath(dir.c_str(), resolved) == nullptr || !seen.insert(resolved).second) continue;
-    const std::string place = resolved;
-    DIR* d = opendir(place.c_str());
-    if (d == nullptr) continue;
+    const std::string place = dosfs_real_path(dir);
     std::vector<std::string> names;
-    while (dirent* e = readdir(d))
-      if (is_rescue_name(e->d_name)) names.push_back(e->d_name);
-    closedir(d);
-    std::sort(names.begin(), names.end());
+    if (!seen.insert(place).second || !host_list_directory(place, names)) continue;
     const std::string dos_dir = dosfs_dos_directory(place);
     for (const std::string& name : names) {
       const std::string host = (place == "/" ? "" : place) + "/" + name;
-      struct stat st;
-      if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (!is_rescue_name(name) || !host_is_plain_file(host)) continue;
       std::string dos_name;
       RescueFile file;
       if (!dos_dir.empty() && dos_name_from_host(name, dos_name) && dosfs_valid_name(dos_name))
@@ -216,7 +180,7 @@ void show_rescue_notice() {
   // whole one is listed among the rescue files under its new name.
   std::vector<StagingFile> settled;
   std::set<std::string> seen;
-  for (const std::string& dir : {data_directory(), working_directory()}) {
+  for (const std::string& dir : {data_directory(), host_working_directory()}) {
     if (dir.empty() || !seen.insert(dosfs_real_path(dir)).second) continue;
     for (const StagingFile& file : file_settle_staging(dir)) settled.push_back(file);
   }

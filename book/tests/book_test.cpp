@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include "tests/support/temp_drive.h"
 #include "platform/cp437.h"
 #include "platform/file_channel.h"
+#include "platform/host_files.h"
 #include "platform/input.h"
 #include "platform/run_error.h"
 #include "tests/support/run_error_of.h"
@@ -583,15 +582,14 @@ TEST_F(BookTest, SaveSettlesTheStagingFilesOfKilledSaves) {
   write_bytes(drive.host(".vurede-bbbbbb"), numbered_file(2));
   chmod(drive.host(".vurede-bbbbbb").c_str(), 0644);
   write_bytes(drive.host(".vurede-cccccc"), "x");
-  const int held = open(drive.host(".vurede-cccccc").c_str(), O_RDONLY);
+  const int held = host_hold_lock(drive.host(".vurede-cccccc"));
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
   book.data_file_name = "neu";
   book.records[1] = numbered_record(1);
   book.record_count = 1;
   input_script_keys({" "});
   EXPECT_TRUE(save_data_file());
-  close(held);
+  host_release_lock(held);
   EXPECT_EQ(drive.names(), (std::set<std::string>{"neu.dat", "vurede.sav", ".vurede-cccccc"}));
   EXPECT_EQ(read_bytes(drive.host("vurede.sav")), numbered_file(2));
 }

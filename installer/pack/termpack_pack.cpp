@@ -5,11 +5,11 @@
 // the user's, which unpacking never replaces. A missing file or a name that the unpacker would
 // refuse stops the build.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "installer/termpack.h"
 #include "platform/host_files.h"
@@ -39,19 +39,22 @@ int main(int argc, char** argv) {
     keep_next = false;
     member.name = argument.substr(0, equals);
     const std::string path = equals == std::string::npos ? argument : argument.substr(equals + 1);
-    struct stat info = {};
-    if (!termpack_valid_name(member.name) || stat(path.c_str(), &info) != 0 ||
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!termpack_valid_name(member.name) || error ||
         !host_read_file(path, member.bytes, problem)) {
       std::fprintf(stderr, "termpack_pack: cannot take %s\n", argument.c_str());
       return 1;
     }
-    member.mode = info.st_mode & 0777;
+    member.mode = static_cast<unsigned>(status.permissions()) & 0777;
     members.push_back(std::move(member));
   }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out << termpack_attach(stub, termpack_archive(members));
   out.close();
-  if (!out || chmod(argv[1], 0755) != 0) {
+  std::error_code error;
+  std::filesystem::permissions(argv[1], std::filesystem::perms(0755), error);
+  if (!out || error) {
     std::fprintf(stderr, "termpack_pack: cannot write %s\n", argv[1]);
     return 1;
   }
