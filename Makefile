@@ -6,6 +6,7 @@
 #   make bench    build and run the benchmarks
 #   make fuzz     build the fuzz targets (clang) and run each SECONDS long (default 30)
 #   make format   apply .clang-format (make format-check: only say whether it would change anything)
+#   make tidy     build, then clang-tidy over the product code (.clang-tidy; tools/run-tidy)
 #   make deb      build the Debian package with the Debian tools (deb/vurede_VERSION_ARCH.deb)
 #   make install  install the programs, stripped (PREFIX=/usr/local): PREFIX/lib/vurede and
 #                 PREFIX/bin/vurede
@@ -20,8 +21,8 @@ RUN_DIR ?= run
 PREFIX ?= /usr/local
 DIST_DIR ?= dist
 
-.PHONY: all packages build run dist deb test test-unit test-asan bench fuzz format format-check install \
-  clean
+.PHONY: all packages build run dist deb test test-unit test-asan bench fuzz format format-check tidy \
+  install clean
 
 all: build
 
@@ -67,6 +68,10 @@ format: packages
 
 format-check: packages
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
+
+# The build's compile commands (CMAKE_EXPORT_COMPILE_COMMANDS) name every file with its flags.
+tidy: build
+	JOBS=$(JOBS) ./tools/run-tidy $(BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip

@@ -3,7 +3,6 @@
 #include "book/data_file.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +25,11 @@ char* write_storable(char* out, const std::string& text) {
     for (const char c : text) *out++ = c == '"' ? '\'' : c;
   } else {
     // A long text is copied whole, and its few double quotes replaced after.
-    std::memcpy(out, text.data(), text.size());
+    char* const start = out;
+    out = std::copy(text.begin(), text.end(), out);
     for (size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 1)) {
-      out[at] = '\'';
+      start[at] = '\'';
     }
-    out += text.size();
   }
   *out++ = '"';
   return out;

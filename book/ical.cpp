@@ -348,12 +348,14 @@ bool plain_yearly(const std::string& rule, int day, int month) {
     if (part.empty() || part.rfind("WKST=", 0) == 0) continue;
     if (part == "FREQ=YEARLY") {
       yearly = true;
-    } else if (part == "INTERVAL=1") {
-    } else if (part.rfind("BYMONTH=", 0) == 0 && std::to_string(month) == part.substr(8)) {
-    } else if (part.rfind("BYMONTHDAY=", 0) == 0 && std::to_string(day) == part.substr(11)) {
-    } else {
-      return false;
+      continue;
     }
+    // The other parts that still say "every year on this day".
+    const bool same_day =
+        part == "INTERVAL=1" ||
+        (part.rfind("BYMONTH=", 0) == 0 && std::to_string(month) == part.substr(8)) ||
+        (part.rfind("BYMONTHDAY=", 0) == 0 && std::to_string(day) == part.substr(11));
+    if (!same_day) return false;
   }
   return yearly;
 }
@@ -766,6 +768,92 @@ std::string categories_without_mark(std::string_view value) {
   return out;
 }
 
+// What an update changes in an event, and what it found of the event's own bookkeeping.
+struct EventUpdate {
+  const AppointmentRecord& after;
+  const std::string& dtstamp;
+  bool date_changed = false;
+  bool summary_changed = false;
+  bool description_changed = false;
+  bool mark_changed = false;
+  int day = 0, month = 0;
+  bool date_ok = false;
+  bool has_sequence = false, has_last_modified = false;
+  long sequence = 0;
+  int year = 0;  // of the old DTSTART
+};
+
+// What the record says now, at the end of the event, in place of what was left out.
+void add_changed_properties(std::string& out, const EventUpdate& u) {
+  const AppointmentRecord& after = u.after;
+  add_line(out, "DTSTAMP:", u.dtstamp);
+  if (u.has_last_modified) add_line(out, "LAST-MODIFIED:", u.dtstamp);
+  if (u.has_sequence) add_line(out, "SEQUENCE:", std::to_string(u.sequence + 1));
+  if (u.date_changed && u.date_ok) {
+    const int year = u.year < 1583 ? 2000 : u.year;
+    char start[16];
+    std::snprintf(start, sizeof start, "%04d%02d%02d", series_start_year(u.day, u.month, year),
+                  u.month, u.day);
+    add_line(out, "DTSTART;VALUE=DATE:", start);
+    add_line(out, "DURATION:P1D");
+    if (after.day != two_digits(u.day)) {
+      add_line(out, std::string(x_day) + ":", utf8_text(after.day));
+    }
+    if (after.month != two_digits(u.month)) {
+      add_line(out, std::string(x_month) + ":", utf8_text(after.month));
+    }
+  }
+  if (u.summary_changed) add_line(out, "SUMMARY:", utf8_text(after.entry1));
+  const std::string description = description_of(after);
+  if (u.description_changed && !description.empty()) {
+    add_line(out, "DESCRIPTION:", ics_escape_text(description));
+  }
+  if (u.mark_changed && after.mark == "#") add_line(out, "CATEGORIES:", marked_category);
+  if (u.mark_changed && !after.mark.empty() && after.mark != "#") {
+    add_line(out, std::string(x_mark) + ":", utf8_text(after.mark));
+  }
+}
+
+// A property of the event itself (its line `text`): kept unless the change replaces it.
+void update_property(std::string& out, std::string_view text, const ContentLine& content,
+                     EventUpdate& u) {
+  const std::string& name = content.name;
+  if (name == "DTSTAMP") return;
+  if (name == "LAST-MODIFIED") {
+    u.has_last_modified = true;
+    return;
+  }
+  if (name == "SEQUENCE") {
+    u.has_sequence = true;
+    u.sequence = std::strtol(content.value.c_str(), nullptr, 10);
+    return;
+  }
+  if (u.date_changed && name == "DTSTART") {
+    // The series keeps its first year (a birthday's year of birth).
+    u.year = 0;
+    for (size_t k = 0; k < 4 && k < content.value.size(); ++k) {
+      if (content.value[k] < '0' || content.value[k] > '9') break;
+      u.year = u.year * 10 + (content.value[k] - '0');
+    }
+    return;
+  }
+  if (u.date_changed &&
+      (name == "DTEND" || name == "DURATION" || name == x_day || name == x_month)) {
+    return;
+  }
+  if (u.summary_changed && name == "SUMMARY") return;
+  if (u.description_changed && name == "DESCRIPTION") return;
+  if (u.mark_changed && name == x_mark) return;
+  if (u.mark_changed && name == "CATEGORIES") {
+    const std::string rest = categories_without_mark(content.value);
+    if (!rest.empty()) {
+      append_folded(out, std::string(text.substr(0, text.size() - content.value.size())) + rest);
+    }
+    return;
+  }
+  append_folded(out, text);
+}
+
 }  // namespace
 
 std::string ics_event_calendar(const AppointmentRecord& record, const std::string& uid,
@@ -782,12 +870,12 @@ std::string ics_event_calendar(const AppointmentRecord& record, const std::strin
 
 std::string ics_update_event(std::string_view bytes, const AppointmentRecord& before,
                              const AppointmentRecord& after, const std::string& dtstamp) {
-  const bool date_changed = before.day != after.day || before.month != after.month;
-  const bool summary_changed = before.entry1 != after.entry1;
-  const bool description_changed = !same_description(before, after);
-  const bool mark_changed = before.mark != after.mark;
-  int day = 0, month = 0;
-  const bool date_ok = ics_record_date(after, day, month);
+  EventUpdate u{after, dtstamp};
+  u.date_changed = before.day != after.day || before.month != after.month;
+  u.summary_changed = before.entry1 != after.entry1;
+  u.description_changed = !same_description(before, after);
+  u.mark_changed = before.mark != after.mark;
+  u.date_ok = ics_record_date(after, u.day, u.month);
 
   Unfolder lines = unfolder(bytes);
   std::string out;
@@ -795,9 +883,6 @@ std::string ics_update_event(std::string_view bytes, const AppointmentRecord& be
   int line_number = 0;
   std::vector<std::string> open;
   bool in_event = false, event_done = false;
-  bool has_sequence = false, has_last_modified = false;
-  long sequence = 0;
-  int year = 0;
   ContentLine content;
   while (next_logical_line(lines, text, line_number)) {
     if (!parse_content_line(text, content)) {
@@ -809,83 +894,19 @@ std::string ics_update_event(std::string_view bytes, const AppointmentRecord& be
       open.push_back(upper_ascii(content.value));
       if (open.size() == 2 && open.back() == "VEVENT" && !event_done) in_event = true;
       append_folded(out, text);
-      continue;
-    }
-    if (name == "END") {
+    } else if (name == "END") {
       if (in_event && open.size() == 2) {
-        // What the record says now, in place of what was left out above.
-        add_line(out, "DTSTAMP:", dtstamp);
-        if (has_last_modified) add_line(out, "LAST-MODIFIED:", dtstamp);
-        if (has_sequence) add_line(out, "SEQUENCE:", std::to_string(sequence + 1));
-        if (date_changed && date_ok) {
-          if (year < 1583) year = 2000;
-          char start[16];
-          std::snprintf(start, sizeof start, "%04d%02d%02d", series_start_year(day, month, year),
-                        month, day);
-          add_line(out, "DTSTART;VALUE=DATE:", start);
-          add_line(out, "DURATION:P1D");
-          if (after.day != two_digits(day)) {
-            add_line(out, std::string(x_day) + ":", utf8_text(after.day));
-          }
-          if (after.month != two_digits(month)) {
-            add_line(out, std::string(x_month) + ":", utf8_text(after.month));
-          }
-        }
-        if (summary_changed) add_line(out, "SUMMARY:", utf8_text(after.entry1));
-        const std::string description = description_of(after);
-        if (description_changed && !description.empty()) {
-          add_line(out, "DESCRIPTION:", ics_escape_text(description));
-        }
-        if (mark_changed && after.mark == "#") add_line(out, "CATEGORIES:", marked_category);
-        if (mark_changed && !after.mark.empty() && after.mark != "#") {
-          add_line(out, std::string(x_mark) + ":", utf8_text(after.mark));
-        }
+        add_changed_properties(out, u);
         in_event = false;
         event_done = true;
       }
       if (!open.empty()) open.pop_back();
       append_folded(out, text);
-      continue;
-    }
-    if (!in_event || open.size() != 2) {
+    } else if (in_event && open.size() == 2) {
+      update_property(out, text, content, u);
+    } else {
       append_folded(out, text);
-      continue;
     }
-    // A property of the event itself: kept unless the change replaces it.
-    if (name == "DTSTAMP") continue;
-    if (name == "LAST-MODIFIED") {
-      has_last_modified = true;
-      continue;
-    }
-    if (name == "SEQUENCE") {
-      has_sequence = true;
-      sequence = std::strtol(content.value.c_str(), nullptr, 10);
-      continue;
-    }
-    if (date_changed && name == "DTSTART") {
-      // The series keeps its first year (a birthday's year of birth).
-      year = 0;
-      for (size_t k = 0; k < 4 && k < content.value.size(); ++k) {
-        if (content.value[k] < '0' || content.value[k] > '9') break;
-        year = year * 10 + (content.value[k] - '0');
-      }
-      continue;
-    }
-    if (date_changed &&
-        (name == "DTEND" || name == "DURATION" || name == x_day || name == x_month)) {
-      continue;
-    }
-    if (summary_changed && name == "SUMMARY") continue;
-    if (description_changed && name == "DESCRIPTION") continue;
-    if (mark_changed && name == x_mark) continue;
-    if (mark_changed && name == "CATEGORIES") {
-      const std::string rest = categories_without_mark(content.value);
-      if (!rest.empty()) {
-        append_folded(out, std::string(text.substr(0, text.size() - content.value.size())) + rest);
-      }
-      continue;
-    }
-    append_folded(out, text);
   }
   return out;
 }

@@ -24,7 +24,7 @@ void sweep_until_sorted(int field, int pass, void (*on_exchange)(int)) {
     exchanged = false;
     for (int i = 1; i < book.record_count; ++i) {
       auto& a = book.records[static_cast<size_t>(i)];
-      auto& b = book.records[static_cast<size_t>(i + 1)];
+      auto& b = book.records[static_cast<size_t>(i) + 1];
       if (record_field(a, field) > record_field(b, field)) {
         if (on_exchange) on_exchange(pass);
         std::swap(a, b);

@@ -186,12 +186,53 @@ struct Applied {
   std::string failure;  // a request failed: why
 };
 
+// Sends one request of the plan, its answer into applied.pairs; false when another client's
+// change refuses it (412, or 404 for an update). Any other refusal is a Failure.
+bool send_request(const ServerOp& op, const std::map<std::string, CaldavEvent>& current,
+                  const std::string& collection, int first_year, const std::string& stamp,
+                  Applied& applied) {
+  std::string etag;
+  if (op.kind == ServerOpKind::create) {
+    const std::string uid = random_uid();
+    const std::string href = href_for(collection, uid);
+    const int status =
+        caldav_put(href, ics_event_calendar(op.record, uid, first_year, stamp), "", true, etag);
+    if (status == 412) return false;
+    if (status < 200 || status >= 300) {
+      throw Failure{"der Server nimmt einen neuen Termin nicht an (HTTP " + std::to_string(status) +
+                    ")"};
+    }
+    SyncPair& pair = applied.pairs[static_cast<size_t>(op.pair)];
+    pair.href = href;
+    pair.etag = etag;
+    pair.uid = uid;
+  } else if (op.kind == ServerOpKind::update) {
+    const auto it = current.find(op.href);
+    const std::string body = it != current.end()
+                                 ? ics_update_event(it->second.data, op.before, op.record, stamp)
+                                 : ics_event_calendar(op.record, op.uid, first_year, stamp);
+    const int status = caldav_put(op.href, body, op.etag, false, etag);
+    if (status == 412 || status == 404) return false;
+    if (status < 200 || status >= 300) {
+      throw Failure{"der Server nimmt einen geänderten Termin nicht an (HTTP " +
+                    std::to_string(status) + ")"};
+    }
+    applied.pairs[static_cast<size_t>(op.pair)].etag = etag;
+  } else {
+    const int status = caldav_delete(op.href, op.etag);
+    if (status == 412) return false;
+    if ((status < 200 || status >= 300) && status != 404) {
+      throw Failure{"der Server löscht einen Termin nicht (HTTP " + std::to_string(status) + ")"};
+    }
+  }
+  return true;
+}
+
 // Sends the plan's requests one by one; stops at the first one that another client's change
 // refuses (412), so that the next pass treats it as a conflict.
 Applied apply_requests(const SyncPlan& plan, const std::string& collection, int first_year) {
   Applied applied;
   applied.pairs = plan.pairs;
-  std::vector<bool> pending(plan.server_ops.size(), true);
   std::vector<std::string> update_hrefs;
   for (const ServerOp& op : plan.server_ops) {
     if (op.kind == ServerOpKind::update) update_hrefs.push_back(op.href);
@@ -199,55 +240,13 @@ Applied apply_requests(const SyncPlan& plan, const std::string& collection, int 
   std::map<std::string, CaldavEvent> current;
   for (CaldavEvent& event : caldav_multiget(update_hrefs)) current[event.href] = std::move(event);
   const std::string stamp = ics_utc_stamp();
+  size_t sent = 0;  // the requests before it were all answered
   try {
-    for (size_t k = 0; k < plan.server_ops.size() && !applied.interrupted; ++k) {
-      const ServerOp& op = plan.server_ops[k];
-      std::string etag;
-      int status = 0;
-      if (op.kind == ServerOpKind::create) {
-        const std::string uid = random_uid();
-        const std::string href = href_for(collection, uid);
-        status =
-            caldav_put(href, ics_event_calendar(op.record, uid, first_year, stamp), "", true, etag);
-        if (status == 412) {
-          applied.interrupted = true;
-          break;
-        }
-        if (status < 200 || status >= 300) {
-          throw Failure{"der Server nimmt einen neuen Termin nicht an (HTTP " +
-                        std::to_string(status) + ")"};
-        }
-        SyncPair& pair = applied.pairs[static_cast<size_t>(op.pair)];
-        pair.href = href;
-        pair.etag = etag;
-        pair.uid = uid;
-      } else if (op.kind == ServerOpKind::update) {
-        const auto it = current.find(op.href);
-        const std::string body =
-            it != current.end() ? ics_update_event(it->second.data, op.before, op.record, stamp)
-                                : ics_event_calendar(op.record, op.uid, first_year, stamp);
-        status = caldav_put(op.href, body, op.etag, false, etag);
-        if (status == 412 || status == 404) {
-          applied.interrupted = true;
-          break;
-        }
-        if (status < 200 || status >= 300) {
-          throw Failure{"der Server nimmt einen geänderten Termin nicht an (HTTP " +
-                        std::to_string(status) + ")"};
-        }
-        applied.pairs[static_cast<size_t>(op.pair)].etag = etag;
-      } else {
-        status = caldav_delete(op.href, op.etag);
-        if (status == 412) {
-          applied.interrupted = true;
-          break;
-        }
-        if ((status < 200 || status >= 300) && status != 404) {
-          throw Failure{"der Server löscht einen Termin nicht (HTTP " + std::to_string(status) +
-                        ")"};
-        }
+    for (; sent < plan.server_ops.size(); ++sent) {
+      if (!send_request(plan.server_ops[sent], current, collection, first_year, stamp, applied)) {
+        applied.interrupted = true;
+        break;
       }
-      pending[k] = false;
       ++applied.done;
     }
   } catch (const Failure& failure) {
@@ -257,9 +256,8 @@ Applied apply_requests(const SyncPlan& plan, const std::string& collection, int 
   }
   // The requests not sent leave their pairs as the last sync had them: the next pass (or the
   // next sync) finds the same differences again.
-  for (size_t k = 0; k < plan.server_ops.size(); ++k) {
+  for (size_t k = sent; k < plan.server_ops.size(); ++k) {
     const ServerOp& op = plan.server_ops[k];
-    if (!pending[k]) continue;
     if (op.kind == ServerOpKind::update) {
       applied.pairs[static_cast<size_t>(op.pair)].texts = op.before;
     } else if (op.kind == ServerOpKind::remove) {
@@ -302,26 +300,17 @@ void save_book(const std::vector<AppointmentRecord>& records, const std::string&
   }
 }
 
-int run(const Options& options) {
-  std::string stem;
-  const fs::path data_path(options.data_file);
-  if (!ics_data_file_stem(data_path.filename().string(), stem)) {
-    return usage("\u201E" + options.data_file +
-                 "\u201C ist kein Name einer Datendatei (höchstens 8 Zeichen und .dat)");
-  }
-  fs::path directory_of_book;
-  if (!ics_enter_directory_of(options.data_file, directory_of_book)) {
-    throw Failure{"das Verzeichnis von " + options.data_file + " gibt es nicht"};
-  }
-  const std::string state_path = sync_state_path(options.data_file);
-
-  // One sync at a time in the data file's directory: a second one (a timer's run while the user
-  // syncs by hand) waits for the first. The directory is locked, as the data file and the state
-  // are replaced by renames and their inodes change.
+// One sync at a time in the data file's directory: a second one (a timer's run while the user
+// syncs by hand) waits for the first. The directory is locked, as the data file and the state
+// are replaced by renames and their inodes change.
+void lock_directory_of(const fs::path& data_path) {
   const std::string directory = fs::absolute(data_path).parent_path().string();
   // Held to the end of the process. A directory that cannot be locked does not stop the sync.
   host_hold_lock(directory);
+}
 
+// The state of the last sync; a damaged one counts as none.
+SyncState last_sync_state(const std::string& state_path) {
   SyncState state;
   switch (read_sync_state(state_path, state)) {
     case SyncStateRead::ok:
@@ -333,33 +322,25 @@ int run(const Options& options) {
       state = SyncState{};
       break;
   }
-  std::string url = options.url.empty() ? state.url : options.url;
-  if (url.empty()) return usage("sync braucht beim ersten Mal die URL der Kalendersammlung");
-  std::string canonical, problem;
-  if (!caldav_canonical_url(url, canonical, problem)) throw Failure{problem};
-  if (!state.url.empty() && state.url != canonical) {
-    message("andere Sammlung als beim letzten Abgleich; dieser Abgleich gilt als erster");
-    state = SyncState{};
-  }
-  state.url = canonical;
+  return state;
+}
 
-  CaldavConfig config;
-  config.url = canonical;
-  config.ca_file = options.ca_file;
-  config.allow_plain_http = options.allow_http;
-  config.auth = state.auth;
-  if (!options.user.empty()) {
-    config.user = options.user;
-    if (!options.password_file.empty()) {
-      config.password = first_line_of(options.password_file);
-    } else if (const char* password = std::getenv(password_variable)) {
-      config.password = password;
-    } else {
-      return usage("--benutzer braucht --passwort-datei DATEI oder die Umgebungsvariable " +
-                   std::string(password_variable));
-    }
+// The password for --benutzer: from --passwort-datei, else from the environment; false when
+// neither gives one.
+bool password_of(const Options& options, std::string& password) {
+  if (!options.password_file.empty()) {
+    password = first_line_of(options.password_file);
+  } else if (const char* variable = std::getenv(password_variable)) {
+    password = variable;
+  } else {
+    return false;
   }
+  return true;
+}
 
+// The book of the data file into `book`, through drive C: (its directory); a missing file is an
+// empty book.
+void load_book(const Options& options, const fs::path& data_path, const std::string& stem) {
   clear_book();
   book.data_path = "C:";
   book.data_file_name = stem;
@@ -381,22 +362,59 @@ int run(const Options& options) {
     }
   }
   book.data_file_name = stem;
+}
 
-  caldav_open(config);
-  std::string collection;
-  {
-    std::string scheme_rest = canonical.substr(canonical.find("://") + 3);
-    collection = scheme_rest.substr(scheme_rest.find('/'));
+// The deletion guard: a plan that would delete more than half of a side stops the sync unless
+// --loeschen-erlauben allows it.
+void check_deletions(const SyncPlan& plan, const Options& options) {
+  if (!(plan.too_many_book_deletions || plan.too_many_server_deletions) ||
+      options.allow_deletions) {
+    return;
   }
-  int day = 0, month = 0, year = 0;
-  dos_get_date(day, month, year);
+  const bool book_side = plan.too_many_book_deletions;
+  const int removed = book_side ? plan.book_removed : plan.server_removed;
+  const int items_on_side = book_side ? plan.book_items : plan.server_items;
+  throw Failure{"der Abgleich würde " + std::to_string(removed) + " von " +
+                std::to_string(items_on_side) +
+                (book_side ? " Einträgen im Buch" : " Terminen auf dem Server") +
+                " löschen, mehr als die Hälfte; nichts geändert (erlauben mit "
+                "--loeschen-erlauben)"};
+}
 
+// A pass's counts into the run's: the changes add up, the counts of what stays are the last
+// pass's.
+void add_pass(SyncPlan& total, const SyncPlan& plan) {
+  total.book_added += plan.book_added;
+  total.book_updated += plan.book_updated;
+  total.book_removed += plan.book_removed;
+  total.server_added += plan.server_added;
+  total.server_updated += plan.server_updated;
+  total.server_removed += plan.server_removed;
+  total.untouched = plan.untouched;
+  total.no_date = plan.no_date;
+  total.no_room = plan.no_room;
+  for (const std::string& line : plan.conflicts) total.conflicts.push_back(line);
+}
+
+// Where the sync stands: the state, where it is written, the collection's path on the server,
+// the book's stem and the year the new events start in.
+struct SyncRun {
+  SyncState state;
+  std::string state_path;
+  std::string collection;
+  std::string stem;
+  int year = 0;
+};
+
+// Plans and applies until a pass is not interrupted by another client's change (three passes
+// at most); the state is written after each. Returns the counts of all passes.
+SyncPlan sync_passes(const Options& options, SyncRun& sync_run) {
   bool changed_something = false;
-  int status = status_done;
   SyncPlan total;
+  std::string problem;
   for (int pass = 0; pass < 3; ++pass) {
     bool listed_all = false;
-    SyncState next = state;
+    SyncState next = sync_run.state;
     std::vector<ServerItem> items;
     try {
       items = read_server(next, listed_all);
@@ -404,50 +422,33 @@ int run(const Options& options) {
       throw Failure{failure.message + (changed_something ? "" : "; nichts geändert")};
     }
     const std::vector<AppointmentRecord> records = book_records();
-    const SyncPlan plan = sync_plan(records, state, items);
-    if ((plan.too_many_book_deletions || plan.too_many_server_deletions) &&
-        !options.allow_deletions) {
-      const bool book_side = plan.too_many_book_deletions;
-      const int removed = book_side ? plan.book_removed : plan.server_removed;
-      const int items_on_side = book_side ? plan.book_items : plan.server_items;
-      throw Failure{"der Abgleich würde " + std::to_string(removed) + " von " +
-                    std::to_string(items_on_side) +
-                    (book_side ? " Einträgen im Buch" : " Terminen auf dem Server") +
-                    " löschen, mehr als die Hälfte; nichts geändert (erlauben mit "
-                    "--loeschen-erlauben)"};
-    }
+    const SyncPlan plan = sync_plan(records, sync_run.state, items);
+    check_deletions(plan, options);
     if (plan.book_changed) {
-      save_book(plan.book, stem);
+      save_book(plan.book, sync_run.stem);
       changed_something = true;
     }
-    const Applied applied = apply_requests(plan, collection, year);
+    const Applied applied = apply_requests(plan, sync_run.collection, sync_run.year);
     if (applied.done > 0) changed_something = true;
     next.pairs = applied.pairs;
     next.auth = caldav_auth_used();
-    if (!write_sync_state(state_path, next, problem)) throw Failure{problem};
+    if (!write_sync_state(sync_run.state_path, next, problem)) throw Failure{problem};
     if (!applied.failure.empty()) {
       // The state says how far the requests went, so that the next sync goes on from there.
       throw Failure{applied.failure +
                     "; der Abgleich ist unvollständig, der nächste setzt ihn "
                     "fort"};
     }
-    state = next;
-    total.book_added += plan.book_added;
-    total.book_updated += plan.book_updated;
-    total.book_removed += plan.book_removed;
-    total.server_added += plan.server_added;
-    total.server_updated += plan.server_updated;
-    total.server_removed += plan.server_removed;
-    total.untouched = plan.untouched;
-    total.no_date = plan.no_date;
-    total.no_room = plan.no_room;
-    for (const std::string& line : plan.conflicts) total.conflicts.push_back(line);
+    sync_run.state = next;
+    add_pass(total, plan);
     if (!applied.interrupted) break;
   }
-  caldav_close();
+  return total;
+}
 
+// The report of a finished sync; returns the exit status.
+int report(const SyncPlan& total) {
   for (const std::string& line : total.conflicts) message(line);
-  if (!total.conflicts.empty()) status = status_conflicts;
   say("Abgleich fertig: im Buch " + std::to_string(total.book_added) + " neu, " +
       std::to_string(total.book_updated) + " geändert, " + std::to_string(total.book_removed) +
       " gelöscht; auf dem Server " + std::to_string(total.server_added) + " neu, " +
@@ -465,7 +466,55 @@ int run(const Options& options) {
     say(std::to_string(total.no_room) + " Termine fanden im Buch keinen Platz (höchstens " +
         std::to_string(max_records) + " Einträge); sie bleiben auf dem Server");
   }
-  return status;
+  return total.conflicts.empty() ? status_done : status_conflicts;
+}
+
+int run(const Options& options) {
+  SyncRun sync_run;
+  const fs::path data_path(options.data_file);
+  if (!ics_data_file_stem(data_path.filename().string(), sync_run.stem)) {
+    return usage("\u201E" + options.data_file +
+                 "\u201C ist kein Name einer Datendatei (höchstens 8 Zeichen und .dat)");
+  }
+  fs::path directory_of_book;
+  if (!ics_enter_directory_of(options.data_file, directory_of_book)) {
+    throw Failure{"das Verzeichnis von " + options.data_file + " gibt es nicht"};
+  }
+  sync_run.state_path = sync_state_path(options.data_file);
+  lock_directory_of(data_path);
+  sync_run.state = last_sync_state(sync_run.state_path);
+  std::string url = options.url.empty() ? sync_run.state.url : options.url;
+  if (url.empty()) return usage("sync braucht beim ersten Mal die URL der Kalendersammlung");
+  std::string canonical, problem;
+  if (!caldav_canonical_url(url, canonical, problem)) throw Failure{problem};
+  if (!sync_run.state.url.empty() && sync_run.state.url != canonical) {
+    message("andere Sammlung als beim letzten Abgleich; dieser Abgleich gilt als erster");
+    sync_run.state = SyncState{};
+  }
+  sync_run.state.url = canonical;
+
+  CaldavConfig config;
+  config.url = canonical;
+  config.ca_file = options.ca_file;
+  config.allow_plain_http = options.allow_http;
+  config.auth = sync_run.state.auth;
+  if (!options.user.empty()) {
+    config.user = options.user;
+    if (!password_of(options, config.password)) {
+      return usage("--benutzer braucht --passwort-datei DATEI oder die Umgebungsvariable " +
+                   std::string(password_variable));
+    }
+  }
+  load_book(options, data_path, sync_run.stem);
+
+  caldav_open(config);
+  const std::string scheme_rest = canonical.substr(canonical.find("://") + 3);
+  sync_run.collection = scheme_rest.substr(scheme_rest.find('/'));
+  int day = 0, month = 0;
+  dos_get_date(day, month, sync_run.year);
+  const SyncPlan total = sync_passes(options, sync_run);
+  caldav_close();
+  return report(total);
 }
 
 }  // namespace

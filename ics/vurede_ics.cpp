@@ -149,76 +149,115 @@ std::string damage_text(const DataFileRead& read) {
   return record + ": " + error_text(read.error);
 }
 
-int export_book(const std::vector<std::string>& args) {
+// The arguments of export.
+struct ExportArguments {
   std::string data_file, output;
-  int year = 0;
+  int year = 0;  // the first year of the events; 0: this year
   bool replace = false;
+};
+
+// Reads the arguments of export; false after the usage error is told.
+bool read_export_arguments(const std::vector<std::string>& args, ExportArguments& a) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o" && i + 1 < args.size()) {
-      output = args[++i];
+      a.output = args[++i];
     } else if (args[i] == "--ersetzen") {
-      replace = true;
+      a.replace = true;
     } else if (args[i] == "--jahr" && i + 1 < args.size()) {
       const std::string& text = args[++i];
       char* end = nullptr;
       const long value = std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != 0 || value < 1583 || value > 9999) {
-        return usage_error("--jahr braucht ein Jahr von 1583 bis 9999, nicht " + in_quotes(text));
+        usage_error("--jahr braucht ein Jahr von 1583 bis 9999, nicht " + in_quotes(text));
+        return false;
       }
-      year = static_cast<int>(value);
-    } else if (data_file.empty() && !args[i].empty() && args[i][0] != '-') {
-      data_file = args[i];
+      a.year = static_cast<int>(value);
+    } else if (a.data_file.empty() && !args[i].empty() && args[i][0] != '-') {
+      a.data_file = args[i];
     } else {
-      return usage_error("unbekanntes Argument " + in_quotes(args[i]));
+      usage_error("unbekanntes Argument " + in_quotes(args[i]));
+      return false;
     }
   }
-  if (data_file.empty()) return usage_error("export braucht eine Datendatei");
-  if (year == 0) {
-    int day = 0, month = 0;
-    dos_get_date(day, month, year);
+  if (a.data_file.empty()) {
+    usage_error("export braucht eine Datendatei");
+    return false;
   }
+  return true;
+}
 
+// Checked before anything is read: an export must never take the place of the book itself,
+// nor of another file that is no calendar unless asked. False after the refusal is told.
+bool export_may_write(const ExportArguments& a) {
   std::error_code error;
-  if (!fs::exists(data_file, error)) {
-    message(data_file + " gibt es nicht");
+  if (!fs::exists(a.output, error)) return true;
+  if (fs::equivalent(a.data_file, a.output, error)) {
+    message(a.output + " ist die Datendatei selbst; nichts geschrieben");
+    return false;
+  }
+  if (!a.replace && fs::is_regular_file(a.output, error) && !replaceable_without_asking(a.output)) {
+    message(a.output + " gibt es schon und ist keine Kalenderdatei; nichts geschrieben " +
+            "(ersetzen mit --ersetzen)");
+    return false;
+  }
+  return true;
+}
+
+// The calendar to standard output or into `output`; returns `status`, or status_nothing_written
+// when it cannot be written.
+int write_export(const std::string& output, bool to_stdout, const std::string& text, int status) {
+  if (to_stdout) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0) {
+      message("kann nicht auf die Standardausgabe schreiben");
+      return status_nothing_written;
+    }
+    return status;
+  }
+  std::string problem;
+  if (!host_replace_file(output, text, problem)) {
+    message("kann " + output + " nicht schreiben: " + problem);
     return status_nothing_written;
   }
-  const bool to_stdout = output.empty() || output == "-";
-  // Checked before anything is read: an export must never take the place of the book itself,
-  // nor of another file that is no calendar unless asked.
-  if (!to_stdout && fs::exists(output, error)) {
-    if (fs::equivalent(data_file, output, error)) {
-      message(output + " ist die Datendatei selbst; nichts geschrieben");
-      return status_nothing_written;
-    }
-    if (!replace && fs::is_regular_file(output, error) && !replaceable_without_asking(output)) {
-      message(output + " gibt es schon und ist keine Kalenderdatei; nichts geschrieben " +
-              "(ersetzen mit --ersetzen)");
-      return status_nothing_written;
-    }
+  return status;
+}
+
+int export_book(const std::vector<std::string>& args) {
+  ExportArguments a;
+  if (!read_export_arguments(args, a)) return status_nothing_written;
+  if (a.year == 0) {
+    int day = 0, month = 0;
+    dos_get_date(day, month, a.year);
   }
+  std::error_code error;
+  if (!fs::exists(a.data_file, error)) {
+    message(a.data_file + " gibt es nicht");
+    return status_nothing_written;
+  }
+  const bool to_stdout = a.output.empty() || a.output == "-";
+  if (!to_stdout && !export_may_write(a)) return status_nothing_written;
 
   std::string bytes, problem;
-  if (!host_read_file(data_file, bytes, problem)) {
+  if (!host_read_file(a.data_file, bytes, problem)) {
     const int cause = errno;
-    message("kann " + data_file + " nicht lesen: " + read_error_words(cause, problem));
+    message("kann " + a.data_file + " nicht lesen: " + read_error_words(cause, problem));
     return status_nothing_written;
   }
   // The book's own reading of a data file, without the screens of its load.
   const DataFileRead read = parse_data_file(bytes);
   if (read.error != 0) {
-    message(data_file + ": " + damage_text(read) + "; nichts geschrieben");
+    message(a.data_file + ": " + damage_text(read) + "; nichts geschrieben");
     return status_nothing_written;
   }
   int status = status_done;
   if (read.book_full) {
-    message(data_file + " hat mehr als " + std::to_string(max_records) +
+    message(a.data_file + " hat mehr als " + std::to_string(max_records) +
             " Einträge; nur die ersten " + std::to_string(max_records) + " werden ausgegeben");
     status = status_left_out;
   }
 
   const std::vector<AppointmentRecord>& records = read.records;
-  const IcsExport result = ics_export(records, year, ics_utc_stamp());
+  const IcsExport result = ics_export(records, a.year, ics_utc_stamp());
   for (int number : result.left_out) {
     const AppointmentRecord& record = records[static_cast<size_t>(number - 1)];
     message("Eintrag " + std::to_string(number) + " (Tag " +
@@ -227,95 +266,79 @@ int export_book(const std::vector<std::string>& args) {
             in_quotes(utf8_from_cp437(record.entry1)) + ") ist kein gültiges Datum und fehlt");
   }
   if (!result.left_out.empty()) status = status_left_out;
-
-  if (to_stdout) {
-    std::fwrite(result.text.data(), 1, result.text.size(), stdout);
-    if (std::fflush(stdout) != 0) {
-      message("kann nicht auf die Standardausgabe schreiben");
-      return status_nothing_written;
-    }
-    return status;
-  }
-  if (!host_replace_file(output, result.text, problem)) {
-    message("kann " + output + " nicht schreiben: " + problem);
-    return status_nothing_written;
-  }
-  return status;
+  return write_export(a.output, to_stdout, result.text, status);
 }
 
-int import_calendar(const std::vector<std::string>& args) {
+// The arguments of import.
+struct ImportArguments {
   std::string calendar, output;
+  std::string stem;  // of the output's name, CP437
   bool replace = false;
+};
+
+// Reads the arguments of import and the stem of the data file to write; false after the usage
+// error is told.
+bool read_import_arguments(const std::vector<std::string>& args, ImportArguments& a) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o" && i + 1 < args.size()) {
-      output = args[++i];
+      a.output = args[++i];
     } else if (args[i] == "--ersetzen") {
-      replace = true;
-    } else if (calendar.empty() && !args[i].empty() && (args[i][0] != '-' || args[i] == "-")) {
-      calendar = args[i];
+      a.replace = true;
+    } else if (a.calendar.empty() && !args[i].empty() && (args[i][0] != '-' || args[i] == "-")) {
+      a.calendar = args[i];
     } else {
-      return usage_error("unbekanntes Argument " + in_quotes(args[i]));
+      usage_error("unbekanntes Argument " + in_quotes(args[i]));
+      return false;
     }
   }
-  if (calendar.empty()) return usage_error("import braucht eine Kalenderdatei");
-  if (output.empty()) return usage_error("import braucht -o DATEI.dat");
+  if (a.calendar.empty()) {
+    usage_error("import braucht eine Kalenderdatei");
+    return false;
+  }
+  if (a.output.empty()) {
+    usage_error("import braucht -o DATEI.dat");
+    return false;
+  }
   // The book names its files in CP437, as the program shows them; the drive gives the host the
   // name in UTF-8 again.
-  std::string file_name, stem;
+  std::string file_name;
   char32_t missing = 0;
-  if (!cp437_from_utf8(fs::path(output).filename().string(), file_name, missing)) {
+  if (!cp437_from_utf8(fs::path(a.output).filename().string(), file_name, missing)) {
     std::string character;
     append_utf8(character, missing);
-    return usage_error(in_quotes(output) + " ist kein Name einer Datendatei: " +
-                       in_quotes(character) + " gibt es in Codepage 437 nicht");
+    usage_error(in_quotes(a.output) + " ist kein Name einer Datendatei: " + in_quotes(character) +
+                " gibt es in Codepage 437 nicht");
+    return false;
   }
-  if (!ics_data_file_stem(file_name, stem)) {
-    return usage_error(in_quotes(output) +
-                       " ist kein Name einer Datendatei (höchstens 8 Zeichen und .dat)");
+  if (!ics_data_file_stem(file_name, a.stem)) {
+    usage_error(in_quotes(a.output) +
+                " ist kein Name einer Datendatei (höchstens 8 Zeichen und .dat)");
+    return false;
   }
-  fs::path directory;
-  if (!ics_enter_directory_of(output, directory)) {
-    message("das Verzeichnis von " + output + " gibt es nicht");
-    return status_nothing_written;
-  }
-  const std::string target = "C:\\" + stem + ".dat";
-  if (!replace && dosfs_exists(target)) {
-    message(output + " gibt es schon; nichts geschrieben (ersetzen mit --ersetzen)");
-    return status_nothing_written;
-  }
+  return true;
+}
 
-  std::string bytes, problem;
-  if (!read_calendar(calendar, bytes, problem)) {
-    message(problem);
-    return status_nothing_written;
-  }
-  const IcsImport result = ics_import(bytes);
-  const std::string shown = calendar == "-" ? "Standardeingabe" : calendar;
-  if (!result.error.empty()) {
-    message(shown + ", Zeile " + std::to_string(result.error_line) + ": " + result.error +
-            "; nichts geschrieben");
-    return status_nothing_written;
-  }
-  if (result.records.empty()) {
-    message(shown + " enthält keinen Termin (VEVENT); nichts geschrieben");
-    return status_nothing_written;
-  }
-  for (const std::string& warning : result.warnings) message("Warnung: " + warning);
-
+// The records as the data file STEM.dat of drive C:, saved as the program saves a book; false
+// after the failure is told.
+bool save_imported(const std::vector<AppointmentRecord>& records, const ImportArguments& a) {
   clear_book();
-  for (const AppointmentRecord& record : result.records) {
+  for (const AppointmentRecord& record : records) {
     book.records[static_cast<size_t>(++book.record_count)] = record;
   }
   book.data_path = "C:";
-  book.data_file_name = stem;
+  book.data_file_name = a.stem;
   try {
     save_data_file();
   } catch (const RunError& error) {
     file_close_all();
-    message(output + ": " + error_text(error.number) + "; nichts geschrieben");
-    return status_nothing_written;
+    message(a.output + ": " + error_text(error.number) + "; nichts geschrieben");
+    return false;
   }
+  return true;
+}
 
+// What the conversion lost and refused, in words; returns the exit status.
+int report_import(const IcsImport& result) {
   std::vector<std::string> losses;
   if (result.lost_time > 0) losses.push_back(std::to_string(result.lost_time) + "× die Uhrzeit");
   if (result.lost_year > 0) losses.push_back(std::to_string(result.lost_year) + "× das Jahr");
@@ -335,6 +358,41 @@ int import_calendar(const std::vector<std::string>& args) {
     return status_left_out;
   }
   return status_done;
+}
+
+int import_calendar(const std::vector<std::string>& args) {
+  ImportArguments a;
+  if (!read_import_arguments(args, a)) return status_nothing_written;
+  fs::path directory;
+  if (!ics_enter_directory_of(a.output, directory)) {
+    message("das Verzeichnis von " + a.output + " gibt es nicht");
+    return status_nothing_written;
+  }
+  const std::string target = "C:\\" + a.stem + ".dat";
+  if (!a.replace && dosfs_exists(target)) {
+    message(a.output + " gibt es schon; nichts geschrieben (ersetzen mit --ersetzen)");
+    return status_nothing_written;
+  }
+
+  std::string bytes, problem;
+  if (!read_calendar(a.calendar, bytes, problem)) {
+    message(problem);
+    return status_nothing_written;
+  }
+  const IcsImport result = ics_import(bytes);
+  const std::string shown = a.calendar == "-" ? "Standardeingabe" : a.calendar;
+  if (!result.error.empty()) {
+    message(shown + ", Zeile " + std::to_string(result.error_line) + ": " + result.error +
+            "; nichts geschrieben");
+    return status_nothing_written;
+  }
+  if (result.records.empty()) {
+    message(shown + " enthält keinen Termin (VEVENT); nichts geschrieben");
+    return status_nothing_written;
+  }
+  for (const std::string& warning : result.warnings) message("Warnung: " + warning);
+  if (!save_imported(result.records, a)) return status_nothing_written;
+  return report_import(result);
 }
 
 }  // namespace

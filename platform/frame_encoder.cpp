@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "platform/internal/colour_modes.h"
 #include "platform/cp437.h"
@@ -277,8 +278,9 @@ void term_encode_frame(TermFrameState& sent, const ScreenCell* now, const Cursor
     sent.cursor_visible = false;
   }
   for (int row = 1; row <= screen_rows; ++row) {
-    const ScreenCell* line = now + (row - 1) * screen_columns;
-    ScreenCell* old_line = sent.cells.data() + (row - 1) * screen_columns;
+    const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(row - 1) * screen_columns;
+    const ScreenCell* line = now + start;
+    ScreenCell* old_line = sent.cells.data() + start;
     for (int column = 1; column <= screen_columns; ++column) {
       if (!repaint && line[column - 1] == old_line[column - 1]) continue;
       if (sent.cursor_row != row || sent.cursor_column != column) {

@@ -3,6 +3,7 @@
 #include "platform/internal/music.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "platform/run_error.h"
 
@@ -187,7 +188,7 @@ std::vector<int16_t> music_samples(const std::vector<MusicEvent>& events) {
   for (const MusicEvent& event : events) {
     end_ms += event.milliseconds;
     // Rounded to the nearest sample (end_ms is never negative).
-    size_t end = static_cast<size_t>(end_ms * music_sample_rate / 1000.0 + 0.5);
+    size_t end = static_cast<size_t>(std::llround(end_ms * music_sample_rate / 1000.0));
     double step = event.rest ? 0 : event.frequency / music_sample_rate;
     while (samples.size() < end) {
       if (event.rest) {

@@ -265,250 +265,289 @@ constexpr double needle_top = 24.0;
 constexpr double needle_size = 12.0;   // the type of a 1/6 inch line
 constexpr double needle_ascent = 9.0;  // from the top of the print head's reach to the base line
 
-void interpret_escp(std::string_view bytes, Sheets& sheets) {
-  EscpState s;
+// The needle printer over the sheets: its settings and where the print head stands.
+struct EscpHead {
+  Sheets& sheets;
+  EscpState s{};
   double x = 0;  // from the leftmost printable position
   double y = 0;  // top of the line from the top of the page
-  sheets.start_page();
-  auto line_feed = [&](double distance) {
-    x = s.left_margin;
-    s.double_width_line = false;
-    y += distance;
-    // The page is the sheet: single sheets are loaded at their top and leave the printer at a
-    // form feed or when they are full, whatever page length ESC "C" gives for continuous paper
-    // (the month and note calendars of 60 lines put up to 62 lines on one A4 sheet).
-    if (needle_top + y + s.line_spacing > sheets.height() - sheet_edge + 0.01) {
-      sheets.end_page(true);
-      y = 0;
+};
+
+void escp_line_feed(EscpHead& h, double distance) {
+  h.x = h.s.left_margin;
+  h.s.double_width_line = false;
+  h.y += distance;
+  // The page is the sheet: single sheets are loaded at their top and leave the printer at a
+  // form feed or when they are full, whatever page length ESC "C" gives for continuous paper
+  // (the month and note calendars of 60 lines put up to 62 lines on one A4 sheet).
+  if (needle_top + h.y + h.s.line_spacing > h.sheets.height() - sheet_edge + 0.01) {
+    h.sheets.end_page(true);
+    h.y = 0;
+  }
+}
+
+void escp_print(EscpHead& h, char32_t code) {
+  const EscpState& s = h.s;
+  const double width = escp_pitch(s);
+  if (code != U' ') {
+    h.sheets.put(needle_left + h.x, needle_top + h.y + needle_ascent, width, needle_size, code,
+                 s.bold, s.italic);
+  }
+  h.x += width;
+}
+
+// Horizontal tab: the next of ESC "D"'s stops, or of every eight characters.
+void escp_tab(EscpHead& h) {
+  const EscpState& s = h.s;
+  const double width = escp_pitch(s);
+  if (s.tab_count < 0) {
+    h.x = next_default_tab(h.x, s.left_margin, width);
+    return;
+  }
+  for (int i = 0; i < s.tab_count; ++i) {
+    if (s.left_margin + s.tab_stops[i] > h.x + 1e-6) {
+      h.x = s.left_margin + s.tab_stops[i];
+      return;
     }
-  };
-  auto print = [&](char32_t code) {
-    const double width = escp_pitch(s);
-    if (code != U' ') {
-      sheets.put(needle_left + x, needle_top + y + needle_ascent, width, needle_size, code, s.bold,
-                 s.italic);
-    }
-    x += width;
-  };
-  auto control = [&](unsigned char c) {
-    switch (c) {
-      case 8:  // back space
-        x = std::max(s.left_margin, x - escp_pitch(s));
-        break;
-      case 9: {  // horizontal tab
-        const double width = escp_pitch(s);
-        if (s.tab_count < 0) {
-          x = next_default_tab(x, s.left_margin, width);
-        } else {
-          for (int i = 0; i < s.tab_count; ++i) {
-            if (s.left_margin + s.tab_stops[i] > x + 1e-6) {
-              x = s.left_margin + s.tab_stops[i];
-              break;
-            }
-          }
-        }
-        break;
+  }
+}
+
+void escp_control(EscpHead& h, unsigned char c) {
+  EscpState& s = h.s;
+  switch (c) {
+    case 8:  // back space
+      h.x = std::max(s.left_margin, h.x - escp_pitch(s));
+      break;
+    case 9:
+      escp_tab(h);
+      break;
+    case 10:  // line feed: ESC/P also returns to the left margin
+    case 11:  // vertical tab without tab stops: a line feed
+      escp_line_feed(h, s.line_spacing);
+      break;
+    case 12:
+      h.sheets.end_page(true);
+      h.x = s.left_margin;
+      h.y = 0;
+      s.double_width_line = false;
+      break;
+    case 13:
+      h.x = s.left_margin;
+      break;
+    case 14:
+      s.double_width_line = true;
+      break;
+    case 15:
+      s.condensed = true;
+      break;
+    case 18:
+      s.condensed = false;
+      break;
+    case 20:
+      s.double_width_line = false;
+      break;
+    default:  // NUL, BEL, DC1, DC3, CAN and the others: no mark on the paper
+      break;
+  }
+}
+
+// A byte outside an ESC sequence: a control code or a character of the chosen table.
+void escp_text_byte(EscpHead& h, unsigned char c) {
+  EscpState& s = h.s;
+  if (c < 32) {
+    escp_control(h, c);
+  } else if (c == 127) {
+    // DEL prints nothing
+  } else if (c < 128) {
+    escp_print(h, national_character(escp_national_set(s.national), c));
+  } else if (c < 160 && !s.upper_printable) {
+    escp_control(h, static_cast<unsigned char>(c - 128));  // upper control codes
+  } else if (s.graphics_table) {
+    escp_print(h, cp437_to_unicode(c));
+  } else {
+    // The italic table: the characters of 0 to 127 in italics.
+    const bool was = s.italic;
+    s.italic = true;
+    const auto low = static_cast<unsigned char>(c - 128);
+    if (low >= 32 && low < 127)
+      escp_print(h, national_character(escp_national_set(s.national), low));
+    s.italic = was;
+  }
+}
+
+// The commands that choose the type: character set and table, pitch, width, weight and slant,
+// with their parameter byte p. False for any other command.
+bool escp_type_command(EscpState& s, unsigned char command, unsigned char p) {
+  switch (command) {
+    case 'R':
+      s.national = p;
+      break;
+    case 't':
+      // 0 italic table, 1 graphics table (also the ASCII digits, as the printers accept).
+      s.graphics_table = (p == 1 || p == '1');
+      break;
+    case '6':
+      s.upper_printable = true;
+      break;
+    case '7':
+      s.upper_printable = false;
+      break;
+    case 'x':  // draft or letter quality: the same shapes here
+    case 'k':  // the letter-quality typeface: one monospace face here
+      break;
+    case 'P':
+      s.cpi = 10;
+      break;
+    case 'M':
+      s.cpi = 12;
+      break;
+    case 'g':
+      s.cpi = 15;
+      break;
+    case 15:  // ESC SI: condensed, as SI
+      s.condensed = true;
+      break;
+    case 14:  // ESC SO: double width for the line, as SO
+      s.double_width_line = true;
+      break;
+    case 'W':
+      s.double_width = (p == 1 || p == '1');
+      break;
+    case 'E':
+    case 'G':  // double strike looks bold
+      s.bold = true;
+      break;
+    case 'F':
+    case 'H':
+      s.bold = false;
+      break;
+    case '4':
+      s.italic = true;
+      break;
+    case '5':
+      s.italic = false;
+      break;
+    case '!':  // master select: 12 cpi, -, condensed, bold, double strike, double width, italic
+      s.cpi = (p & 1) ? 12 : 10;
+      s.condensed = (p & 4) != 0;
+      s.bold = (p & 24) != 0;
+      s.double_width = (p & 32) != 0;
+      s.italic = (p & 64) != 0;
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// A command without a fixed parameter count that is not carried out: passed over by the length
+// its parameters give. Returns where the next byte is.
+size_t escp_skip_command(std::string_view bytes, size_t i, unsigned char command) {
+  auto at = [&](size_t k) { return byte_at(bytes, k); };
+  if (command == '*') {  // bit image: mode, columns; 1, 3 or 6 bytes a column
+    const unsigned char mode = at(i);
+    const size_t columns = at(i + 1) + 256u * at(i + 2);
+    const size_t per_column = mode >= 64 ? 6 : mode >= 32 ? 3 : 1;
+    i += 3 + columns * per_column;
+  } else if (command == 'K' || command == 'L' || command == 'Y' || command == 'Z') {
+    i += 2 + at(i) + 256u * at(i + 1);
+  } else if (command == '^') {  // nine-pin graphics: two bytes a column
+    i += 3 + 2 * (at(i + 1) + 256u * at(i + 2));
+  } else if (command == '(') {  // ESC "(" c nL nH and nL + 256 nH bytes
+    i += 3 + at(i + 1) + 256u * at(i + 2);
+  } else if (command == 'B' || command == 'b') {  // vertical tabs up to a NUL
+    if (command == 'b') ++i;
+    while (i < bytes.size() && at(i) != 0) ++i;
+    ++i;
+  }
+  // Any other character: the two bytes ESC and itself.
+  return std::min(i, bytes.size());
+}
+
+// ESC `command` with its parameters from bytes[i] (`count` of them, -1: its own rule): the
+// reset, the type, line spacing and page length, margins, head moves and tab stops; any other
+// is counted as skipped. Returns where the next byte is.
+size_t escp_command(EscpHead& h, std::string_view bytes, size_t i, unsigned char command,
+                    int count) {
+  EscpState& s = h.s;
+  const size_t n = bytes.size();
+  auto at = [&](size_t k) { return byte_at(bytes, k); };
+  const unsigned char p = at(i);
+  const size_t after = count > 0 ? i + static_cast<size_t>(count) : i;
+  if (escp_type_command(s, command, p)) return after;
+  switch (command) {
+    case '@':
+      s = EscpState{};
+      h.x = 0;
+      break;
+    case '0':
+      s.line_spacing = points_per_inch / 8;
+      break;
+    case '2':
+      s.line_spacing = points_per_inch / 6;
+      break;
+    case '3':
+      s.line_spacing = points_per_inch * p / 180;
+      break;
+    case 'A':
+      s.line_spacing = points_per_inch * p / 60;
+      break;
+    case '+':
+      s.line_spacing = points_per_inch * p / 360;
+      break;
+    case 'C':
+      // ESC "C" n: n lines at the current line spacing; ESC "C" 0 n: n inches.
+      if (i >= n) return i;
+      if (p == 0) {
+        if (i + 1 >= n) return n;
+        s.page_length = points_per_inch * at(i + 1);
+        return i + 2;
       }
-      case 10:  // line feed: ESC/P also returns to the left margin
-      case 11:  // vertical tab without tab stops: a line feed
-        line_feed(s.line_spacing);
-        break;
-      case 12:
-        sheets.end_page(true);
-        x = s.left_margin;
-        y = 0;
-        s.double_width_line = false;
-        break;
-      case 13:
-        x = s.left_margin;
-        break;
-      case 14:
-        s.double_width_line = true;
-        break;
-      case 15:
-        s.condensed = true;
-        break;
-      case 18:
-        s.condensed = false;
-        break;
-      case 20:
-        s.double_width_line = false;
-        break;
-      default:  // NUL, BEL, DC1, DC3, CAN and the others: no mark on the paper
-        break;
-    }
-  };
+      s.page_length = s.line_spacing * p;
+      return i + 1;
+    case 'l':
+      s.left_margin = escp_pitch(s) * p;
+      h.x = std::max(h.x, s.left_margin);
+      break;
+    case 'Q':  // right margin: lines are not wrapped here
+      break;
+    case 'J':
+      escp_line_feed(h, points_per_inch * p / 180);
+      break;
+    case '$':
+      h.x = s.left_margin + points_per_inch * (p + 256 * at(i + 1)) / 60;
+      break;
+    case 'D':  // tab stops in columns, up to a NUL
+      s.tab_count = 0;
+      while (i < n && at(i) != 0) {
+        if (s.tab_count < 32) s.tab_stops[s.tab_count++] = escp_pitch(s) * at(i);
+        ++i;
+      }
+      return i < n ? i + 1 : i;
+    default:
+      ++h.sheets.document.skipped_sequences;
+      if (count < 0) return escp_skip_command(bytes, i, command);
+      break;
+  }
+  return after;
+}
+
+void interpret_escp(std::string_view bytes, Sheets& sheets) {
+  EscpHead h{sheets};
+  sheets.start_page();
   const size_t n = bytes.size();
   size_t i = 0;
-  auto at = [&](size_t k) { return byte_at(bytes, k); };
   while (i < n) {
-    const unsigned char c = at(i++);
+    const unsigned char c = byte_at(bytes, i++);
     if (c != 27) {
-      if (c < 32) {
-        control(c);
-      } else if (c == 127) {
-        // DEL prints nothing
-      } else if (c < 128) {
-        print(national_character(escp_national_set(s.national), c));
-      } else if (c < 160 && !s.upper_printable) {
-        control(static_cast<unsigned char>(c - 128));  // upper control codes
-      } else if (s.graphics_table) {
-        print(cp437_to_unicode(c));
-      } else {
-        // The italic table: the characters of 0 to 127 in italics.
-        const bool was = s.italic;
-        s.italic = true;
-        const auto low = static_cast<unsigned char>(c - 128);
-        if (low >= 32 && low < 127) print(national_character(escp_national_set(s.national), low));
-        s.italic = was;
-      }
+      escp_text_byte(h, c);
       continue;
     }
     if (i >= n) break;
-    const unsigned char command = at(i++);
+    const unsigned char command = byte_at(bytes, i++);
     const int count = escp_parameter_count(command);
     if (count > 0 && i + static_cast<size_t>(count) > n) break;
-    const unsigned char p = at(i);
-    switch (command) {
-      case '@': {
-        EscpState fresh;
-        s = fresh;
-        x = 0;
-        break;
-      }
-      case 'R':
-        s.national = p;
-        break;
-      case 't':
-        // 0 italic table, 1 graphics table (also the ASCII digits, as the printers accept).
-        s.graphics_table = (p == 1 || p == '1');
-        break;
-      case '6':
-        s.upper_printable = true;
-        break;
-      case '7':
-        s.upper_printable = false;
-        break;
-      case 'x':  // draft or letter quality: the same shapes here
-      case 'k':  // the letter-quality typeface: one monospace face here
-        break;
-      case 'P':
-        s.cpi = 10;
-        break;
-      case 'M':
-        s.cpi = 12;
-        break;
-      case 'g':
-        s.cpi = 15;
-        break;
-      case 15:  // ESC SI: condensed, as SI
-        s.condensed = true;
-        break;
-      case 14:  // ESC SO: double width for the line, as SO
-        s.double_width_line = true;
-        break;
-      case 'W':
-        s.double_width = (p == 1 || p == '1');
-        break;
-      case 'E':
-      case 'G':  // double strike looks bold
-        s.bold = true;
-        break;
-      case 'F':
-      case 'H':
-        s.bold = false;
-        break;
-      case '4':
-        s.italic = true;
-        break;
-      case '5':
-        s.italic = false;
-        break;
-      case '!':  // master select: 12 cpi, -, condensed, bold, double strike, double width, italic
-        s.cpi = (p & 1) ? 12 : 10;
-        s.condensed = (p & 4) != 0;
-        s.bold = (p & 24) != 0;
-        s.double_width = (p & 32) != 0;
-        s.italic = (p & 64) != 0;
-        break;
-      case '0':
-        s.line_spacing = points_per_inch / 8;
-        break;
-      case '2':
-        s.line_spacing = points_per_inch / 6;
-        break;
-      case '3':
-        s.line_spacing = points_per_inch * p / 180;
-        break;
-      case 'A':
-        s.line_spacing = points_per_inch * p / 60;
-        break;
-      case '+':
-        s.line_spacing = points_per_inch * p / 360;
-        break;
-      case 'C':
-        // ESC "C" n: n lines at the current line spacing; ESC "C" 0 n: n inches.
-        if (i >= n) break;
-        if (p == 0) {
-          if (i + 1 >= n) {
-            i = n;
-            break;
-          }
-          s.page_length = points_per_inch * at(i + 1);
-          i += 2;
-        } else {
-          s.page_length = s.line_spacing * p;
-          i += 1;
-        }
-        break;
-      case 'l':
-        s.left_margin = escp_pitch(s) * p;
-        x = std::max(x, s.left_margin);
-        break;
-      case 'Q':  // right margin: lines are not wrapped here
-        break;
-      case 'J':
-        line_feed(points_per_inch * p / 180);
-        break;
-      case '$':
-        x = s.left_margin + points_per_inch * (p + 256 * at(i + 1)) / 60;
-        break;
-      case 'D': {  // tab stops in columns, up to a NUL
-        s.tab_count = 0;
-        while (i < n && at(i) != 0) {
-          if (s.tab_count < 32) s.tab_stops[s.tab_count++] = escp_pitch(s) * at(i);
-          ++i;
-        }
-        if (i < n) ++i;
-        continue;
-      }
-      default:
-        ++sheets.document.skipped_sequences;
-        if (count < 0) {
-          // The commands whose length their parameters give.
-          if (command == '*') {  // bit image: mode, columns; 1, 3 or 6 bytes a column
-            const unsigned char mode = at(i);
-            const size_t columns = at(i + 1) + 256u * at(i + 2);
-            const size_t per_column = mode >= 64 ? 6 : mode >= 32 ? 3 : 1;
-            i += 3 + columns * per_column;
-          } else if (command == 'K' || command == 'L' || command == 'Y' || command == 'Z') {
-            i += 2 + at(i) + 256u * at(i + 1);
-          } else if (command == '^') {  // nine-pin graphics: two bytes a column
-            i += 3 + 2 * (at(i + 1) + 256u * at(i + 2));
-          } else if (command == '(') {  // ESC "(" c nL nH and nL + 256 nH bytes
-            i += 3 + at(i + 1) + 256u * at(i + 2);
-          } else if (command == 'B' || command == 'b') {  // vertical tabs up to a NUL
-            if (command == 'b') ++i;
-            while (i < n && at(i) != 0) ++i;
-            ++i;
-          }
-          // Any other character: the two bytes ESC and itself.
-          i = std::min(i, n);
-          continue;
-        }
-        break;
-    }
-    if (count > 0) i += static_cast<size_t>(count);
+    i = escp_command(h, bytes, i, command, count);
   }
   sheets.end_page(false);
 }
@@ -578,241 +617,296 @@ void pcl_page_size(int value, double& width, double& height) {
   }
 }
 
-void interpret_pcl(std::string_view bytes, Sheets& sheets) {
-  PclState s;
-  pcl_reset_page(s, sheets.height());
+// The laser printer over the sheets: its settings and where the cursor stands.
+struct PclHead {
+  Sheets& sheets;
+  PclState s{};
   double x = 0;  // from the logical page's left edge
   double y = 0;  // the top of the line from the top margin
-  sheets.start_page();
-  auto left = [&]() { return pcl_left_offset(sheets.paper, sheets.landscape); };
-  auto new_page = [&]() {
-    sheets.end_page(false);
-    y = 0;
-  };
-  auto line_feed = [&]() {
-    y += s.vmi;
-    const bool page_full = s.perforation_skip && y >= s.text_length - 0.01;
-    const bool sheet_full = s.top_margin + y + s.vmi > sheets.height() - sheet_edge + 0.01;
-    if (page_full || sheet_full) new_page();
-  };
-  auto print = [&](char32_t code) {
-    if (code != U' ') {
-      // A fixed-pitch font's size follows its pitch: 12 point at 10 characters per inch.
-      sheets.put(left() + x, s.top_margin + y + 0.75 * s.vmi, s.hmi, 120.0 / s.pitch, code, s.bold,
-                 s.italic);
+};
+
+void pcl_new_page(PclHead& h) {
+  h.sheets.end_page(false);
+  h.y = 0;
+}
+
+void pcl_line_feed(PclHead& h) {
+  const PclState& s = h.s;
+  h.y += s.vmi;
+  const bool page_full = s.perforation_skip && h.y >= s.text_length - 0.01;
+  const bool sheet_full = s.top_margin + h.y + s.vmi > h.sheets.height() - sheet_edge + 0.01;
+  if (page_full || sheet_full) pcl_new_page(h);
+}
+
+void pcl_print(PclHead& h, char32_t code) {
+  const PclState& s = h.s;
+  if (code != U' ') {
+    // A fixed-pitch font's size follows its pitch: 12 point at 10 characters per inch.
+    const double left = pcl_left_offset(h.sheets.paper, h.sheets.landscape);
+    h.sheets.put(left + h.x, s.top_margin + h.y + 0.75 * s.vmi, s.hmi, 120.0 / s.pitch, code,
+                 s.bold, s.italic);
+  }
+  h.x += s.hmi;
+}
+
+// A byte outside an ESC sequence: a control code or a character of the symbol set.
+void pcl_text_byte(PclHead& h, unsigned char c) {
+  const PclState& s = h.s;
+  switch (c) {
+    case 8:
+      h.x = std::max(0.0, h.x - s.hmi);
+      break;
+    case 9:
+      h.x = next_default_tab(h.x, s.left_margin, s.hmi);
+      break;
+    case 10:
+      if (s.line_termination >= 2) h.x = s.left_margin;
+      pcl_line_feed(h);
+      break;
+    case 12:
+      if (s.line_termination >= 2) h.x = s.left_margin;
+      pcl_new_page(h);
+      break;
+    case 13:
+      h.x = s.left_margin;
+      if (s.line_termination == 1 || s.line_termination == 3) pcl_line_feed(h);
+      break;
+    default:
+      if (c < 32 || c == 127) break;
+      if (s.iso_set != nullptr) {
+        // A 7-bit set has no characters above 127: a blank cell.
+        pcl_print(h, c < 128 ? national_character(s.iso_set, c) : U' ');
+      } else {
+        pcl_print(h, cp437_to_unicode(c));
+      }
+  }
+}
+
+// The two-character commands ESC `command`.
+void pcl_two_character_command(PclHead& h, unsigned char command) {
+  switch (command) {
+    case 'E': {
+      pcl_new_page(h);
+      const bool was_landscape = h.sheets.landscape;
+      h.sheets.landscape = false;
+      if (was_landscape) h.sheets.start_page();
+      h.s = PclState{};
+      pcl_reset_page(h.s, h.sheets.height());
+      h.x = 0;
+      break;
     }
-    x += s.hmi;
-  };
+    case '9':
+      h.s.left_margin = 0;
+      break;
+    case '=':
+      h.y += h.s.vmi / 2;
+      break;
+    default:
+      ++h.sheets.document.skipped_sequences;
+  }
+}
+
+// One value field of a parameterised command: its text, its number (cut to a size that no
+// conversion overflows) and its parameter character in upper case.
+struct PclField {
+  std::string text;
+  double v = 0;
+  int whole = 0;
+  unsigned char key = 0;
+  bool relative() const { return text[0] == '+' || text[0] == '-'; }
+};
+
+// ESC "(" fields: a symbol set, or the default font; ESC "(s": pitch, weight, slant. False for
+// a field that is not carried out.
+bool pcl_font_field(PclState& s, unsigned char group, const PclField& f) {
+  if (group == 0) {
+    if (f.key == '@') {
+      pcl_reset_font(s);  // ESC "(3@": the default font, the symbol set kept
+      return true;
+    }
+    // A symbol set: the value and the letter.
+    const std::string id = f.text + static_cast<char>(f.key);
+    s.iso_set = nullptr;
+    for (const IsoSet& set : pcl_iso_sets) {
+      if (id == set.id) s.iso_set = set.characters;
+    }
+    // PC-8 (10U) and the sets not listed: code page 437.
+    return true;
+  }
+  if (group != 's') return false;
+  switch (f.key) {
+    case 'H':
+      if (f.v > 0) {
+        s.pitch = f.v;
+        s.hmi = points_per_inch / f.v;
+      }
+      return true;
+    case 'P':  // spacing: the one monospace face is fixed whatever is asked
+    case 'V':  // height: a fixed-pitch font takes its size from the pitch
+    case 'T':  // typeface: one monospace face
+    case 'Q':  // print quality
+      return true;
+    case 'S':
+      s.italic = (f.whole & 1) != 0;
+      return true;
+    case 'B':
+      s.bold = f.v > 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ESC "&l" fields: orientation, page size, paper source, margins and text length, line
+// spacing, perforation skip. False for a field that is not carried out.
+bool pcl_page_field(PclHead& h, const PclField& f) {
+  PclState& s = h.s;
+  switch (f.key) {
+    case 'O':  // orientation: a page change
+      pcl_new_page(h);
+      h.sheets.landscape = (f.whole == 1 || f.whole == 3);
+      h.sheets.start_page();
+      pcl_reset_page(s, h.sheets.height());
+      h.x = 0;
+      return true;
+    case 'A': {  // page size: the logical page for the text length
+      pcl_new_page(h);
+      double width = 0, height = 0;
+      pcl_page_size(f.whole, width, height);
+      if (height > 0) pcl_reset_page(s, h.sheets.landscape ? width : height);
+      h.x = 0;
+      return true;
+    }
+    case 'H':  // paper source; 0 ejects the page
+      pcl_new_page(h);
+      h.x = s.left_margin;
+      return true;
+    case 'E':
+      s.top_margin = s.vmi * f.whole;
+      s.text_length =
+          std::floor((s.page_length - s.top_margin - points_per_inch / 2) / s.vmi + 1e-6) * s.vmi;
+      return true;
+    case 'F':
+      s.text_length = s.vmi * f.whole;
+      return true;
+    case 'D':
+      if (f.v > 0) s.vmi = points_per_inch / f.v;
+      return true;
+    case 'C':
+      if (f.v > 0) s.vmi = points_per_inch * f.v / 48;
+      return true;
+    case 'L':
+      s.perforation_skip = f.whole != 0;
+      return true;
+    case 'X':  // copies: one PDF is one copy
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ESC "&a" fields: margins and cursor moves; ESC "&k": the column width and the line
+// termination. False for a field that is not carried out.
+bool pcl_cursor_field(PclHead& h, unsigned char group, const PclField& f) {
+  PclState& s = h.s;
+  if (group == 'k') {
+    if (f.key == 'H') {
+      if (f.v > 0) s.hmi = points_per_inch * f.v / 120;
+    } else if (f.key == 'G') {
+      s.line_termination = f.whole;
+    } else {
+      return false;
+    }
+    return true;
+  }
+  switch (f.key) {
+    case 'L':
+      s.left_margin = s.hmi * f.whole;
+      h.x = std::max(h.x, s.left_margin);
+      return true;
+    case 'M':  // right margin: lines are not wrapped here
+      return true;
+    case 'C':
+      h.x = f.relative() ? h.x + s.hmi * f.v : s.hmi * f.v;
+      return true;
+    case 'R':
+      h.y = f.relative() ? h.y + s.vmi * f.v : s.vmi * f.v;
+      return true;
+    case 'H':
+      h.x = f.relative() ? h.x + f.v / 10 : f.v / 10;
+      return true;
+    case 'V':
+      h.y = f.relative() ? h.y + f.v / 10 : f.v / 10;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A parameterised command: ESC, the parameterised character `family` (bytes[i] follows it), a
+// group character (for most), then value fields, each with its parameter character; a
+// lower-case one combines the next. Returns where the next byte is.
+size_t pcl_parameterised_command(PclHead& h, std::string_view bytes, size_t i,
+                                 unsigned char family) {
+  const size_t n = bytes.size();
+  auto at = [&](size_t k) { return byte_at(bytes, k); };
+  unsigned char group = 0;
+  if (at(i) >= 0x60 && at(i) <= 0x7E) group = at(i++);
+  for (;;) {
+    PclField f;
+    while (i < n &&
+           ((at(i) >= '0' && at(i) <= '9') || at(i) == '+' || at(i) == '-' || at(i) == '.')) {
+      f.text += static_cast<char>(at(i++));
+    }
+    if (i >= n) return i;
+    const unsigned char parameter = at(i++);
+    if (parameter < 0x40 || parameter > 0x7E) {
+      // Not a parameter character: the sequence is broken off here, the byte is data again.
+      ++h.sheets.document.skipped_sequences;
+      return i - 1;
+    }
+    const bool last = parameter < 0x60;
+    f.key = static_cast<unsigned char>(parameter & ~0x20);  // upper case
+    // Values beyond any page are cut to a size that no conversion overflows.
+    f.v = std::clamp(std::atof(f.text.c_str()), -1e7, 1e7);
+    f.whole = static_cast<int>(f.v);
+    bool done = false;
+    if (family == '(') {
+      done = pcl_font_field(h.s, group, f);
+    } else if (family == '&' && group == 'l') {
+      done = pcl_page_field(h, f);
+    } else if (family == '&' && (group == 'a' || group == 'k')) {
+      done = pcl_cursor_field(h, group, f);
+    }
+    if (!done) {
+      ++h.sheets.document.skipped_sequences;
+      // The commands that carry binary data: its length is their value.
+      const bool data = f.key == 'W' || (family == '&' && group == 'p' && f.key == 'X');
+      if (data && f.v > 0) i += std::min(n - i, static_cast<size_t>(f.v));
+    }
+    if (last) return i;
+  }
+}
+
+void interpret_pcl(std::string_view bytes, Sheets& sheets) {
+  PclHead h{sheets};
+  pcl_reset_page(h.s, sheets.height());
+  sheets.start_page();
   const size_t n = bytes.size();
   size_t i = 0;
-  auto at = [&](size_t k) { return byte_at(bytes, k); };
   while (i < n) {
-    const unsigned char c = at(i++);
+    const unsigned char c = byte_at(bytes, i++);
     if (c != 27) {
-      switch (c) {
-        case 8:
-          x = std::max(0.0, x - s.hmi);
-          break;
-        case 9:
-          x = next_default_tab(x, s.left_margin, s.hmi);
-          break;
-        case 10:
-          if (s.line_termination >= 2) x = s.left_margin;
-          line_feed();
-          break;
-        case 12:
-          if (s.line_termination >= 2) x = s.left_margin;
-          new_page();
-          break;
-        case 13:
-          x = s.left_margin;
-          if (s.line_termination == 1 || s.line_termination == 3) line_feed();
-          break;
-        default:
-          if (c < 32 || c == 127) break;
-          if (s.iso_set != nullptr) {
-            // A 7-bit set has no characters above 127: a blank cell.
-            print(c < 128 ? national_character(s.iso_set, c) : U' ');
-          } else {
-            print(cp437_to_unicode(c));
-          }
-      }
+      pcl_text_byte(h, c);
       continue;
     }
     if (i >= n) break;
-    const unsigned char family = at(i++);
+    const unsigned char family = byte_at(bytes, i++);
     if (family < 0x21 || family > 0x2F) {
-      // The two-character commands.
-      switch (family) {
-        case 'E': {
-          new_page();
-          const bool was_landscape = sheets.landscape;
-          sheets.landscape = false;
-          if (was_landscape) sheets.start_page();
-          s = PclState{};
-          pcl_reset_page(s, sheets.height());
-          x = 0;
-          break;
-        }
-        case '9':
-          s.left_margin = 0;
-          break;
-        case '=':
-          y += s.vmi / 2;
-          break;
-        default:
-          ++sheets.document.skipped_sequences;
-      }
+      pcl_two_character_command(h, family);
       continue;
     }
-    // A parameterised command: ESC, the parameterised character, a group character (for most),
-    // then value fields, each with its parameter character; a lower-case one combines the next.
-    unsigned char group = 0;
-    if (at(i) >= 0x60 && at(i) <= 0x7E) group = at(i++);
-    for (;;) {
-      std::string value;
-      while (i < n &&
-             ((at(i) >= '0' && at(i) <= '9') || at(i) == '+' || at(i) == '-' || at(i) == '.')) {
-        value += static_cast<char>(at(i++));
-      }
-      if (i >= n) break;
-      const unsigned char parameter = at(i++);
-      if (parameter < 0x40 || parameter > 0x7E) {
-        // Not a parameter character: the sequence is broken off here, the byte is data again.
-        --i;
-        ++sheets.document.skipped_sequences;
-        break;
-      }
-      const bool last = parameter < 0x60;
-      const auto key = static_cast<unsigned char>(parameter & ~0x20);  // upper case
-      // Values beyond any page are cut to a size that no conversion overflows.
-      const double v = std::clamp(std::atof(value.c_str()), -1e7, 1e7);
-      const int whole = static_cast<int>(v);
-      bool done = true;
-      if (family == '(' && group == 0) {
-        if (key == '@') {
-          pcl_reset_font(s);  // ESC "(3@": the default font, the symbol set kept
-        } else {
-          // A symbol set: the value and the letter.
-          const std::string id = value + static_cast<char>(key);
-          s.iso_set = nullptr;
-          for (const IsoSet& set : pcl_iso_sets) {
-            if (id == set.id) s.iso_set = set.characters;
-          }
-          // PC-8 (10U) and the sets not listed: code page 437.
-        }
-      } else if (family == '(' && group == 's') {
-        switch (key) {
-          case 'H':
-            if (v > 0) {
-              s.pitch = v;
-              s.hmi = points_per_inch / v;
-            }
-            break;
-          case 'P':  // spacing: the one monospace face is fixed whatever is asked
-          case 'V':  // height: a fixed-pitch font takes its size from the pitch
-          case 'T':  // typeface: one monospace face
-          case 'Q':  // print quality
-            break;
-          case 'S':
-            s.italic = (whole & 1) != 0;
-            break;
-          case 'B':
-            s.bold = v > 0;
-            break;
-          default:
-            done = false;
-        }
-      } else if (family == '&' && group == 'l') {
-        switch (key) {
-          case 'O': {  // orientation: a page change
-            new_page();
-            sheets.landscape = (whole == 1 || whole == 3);
-            sheets.start_page();
-            pcl_reset_page(s, sheets.height());
-            x = 0;
-            break;
-          }
-          case 'A': {  // page size: the logical page for the text length
-            new_page();
-            double width = 0, height = 0;
-            pcl_page_size(whole, width, height);
-            if (height > 0) pcl_reset_page(s, sheets.landscape ? width : height);
-            x = 0;
-            break;
-          }
-          case 'H':  // paper source; 0 ejects the page
-            new_page();
-            x = s.left_margin;
-            break;
-          case 'E':
-            s.top_margin = s.vmi * whole;
-            s.text_length =
-                std::floor((s.page_length - s.top_margin - points_per_inch / 2) / s.vmi + 1e-6) *
-                s.vmi;
-            break;
-          case 'F':
-            s.text_length = s.vmi * whole;
-            break;
-          case 'D':
-            if (v > 0) s.vmi = points_per_inch / v;
-            break;
-          case 'C':
-            if (v > 0) s.vmi = points_per_inch * v / 48;
-            break;
-          case 'L':
-            s.perforation_skip = whole != 0;
-            break;
-          case 'X':  // copies: one PDF is one copy
-            break;
-          default:
-            done = false;
-        }
-      } else if (family == '&' && group == 'a') {
-        switch (key) {
-          case 'L':
-            s.left_margin = s.hmi * whole;
-            x = std::max(x, s.left_margin);
-            break;
-          case 'M':  // right margin: lines are not wrapped here
-            break;
-          case 'C':
-            x = (value[0] == '+' || value[0] == '-') ? x + s.hmi * v : s.hmi * v;
-            break;
-          case 'R':
-            y = (value[0] == '+' || value[0] == '-') ? y + s.vmi * v : s.vmi * v;
-            break;
-          case 'H':
-            x = (value[0] == '+' || value[0] == '-') ? x + v / 10 : v / 10;
-            break;
-          case 'V':
-            y = (value[0] == '+' || value[0] == '-') ? y + v / 10 : v / 10;
-            break;
-          default:
-            done = false;
-        }
-      } else if (family == '&' && group == 'k') {
-        switch (key) {
-          case 'H':
-            if (v > 0) s.hmi = points_per_inch * v / 120;
-            break;
-          case 'G':
-            s.line_termination = whole;
-            break;
-          default:
-            done = false;
-        }
-      } else {
-        done = false;
-      }
-      if (!done) {
-        ++sheets.document.skipped_sequences;
-        // The commands that carry binary data: its length is their value.
-        const bool data = key == 'W' || (family == '&' && group == 'p' && key == 'X');
-        if (data && v > 0) i += std::min(n - i, static_cast<size_t>(v));
-      }
-      if (last) break;
-    }
+    i = pcl_parameterised_command(h, bytes, i, family);
   }
   sheets.end_page(false);
 }

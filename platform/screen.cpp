@@ -6,7 +6,7 @@
 
 namespace {
 
-std::array<ScreenCell, screen_columns * screen_rows> cells{};
+std::array<ScreenCell, std::size_t{screen_columns} * screen_rows> cells{};
 CursorState cursor{};
 
 bool on_screen(int column, int row) {
@@ -14,7 +14,7 @@ bool on_screen(int column, int row) {
 }
 
 std::size_t index_of(int column, int row) {
-  return static_cast<std::size_t>((row - 1) * screen_columns + (column - 1));
+  return static_cast<std::size_t>(row - 1) * screen_columns + static_cast<std::size_t>(column - 1);
 }
 
 }  // namespace

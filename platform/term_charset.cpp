@@ -1,9 +1,14 @@
 // The terminal's character set: Latin-1 is the first 256 code points; Latin-9 replaces eight of
-// them (the euro sign among them). No state.
+// them (the euro sign among them); which set the locale names. No state.
 #include "platform/internal/term_charset.h"
 
+#include <cstdlib>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+
+#include <langinfo.h>
+#include <locale.h>
 
 namespace {
 
@@ -29,6 +34,22 @@ bool named(std::string_view codeset, std::initializer_list<std::string_view> nam
     if (same) return true;
   }
   return false;
+}
+
+// The locale's name as the C library takes it: the first of LC_ALL, LC_CTYPE and LANG that is set.
+const char* locale_name() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return nullptr;
+}
+
+// The code set a locale's name carries, "UTF-8" of "de_DE.UTF-8@euro"; empty when it has none.
+std::string codeset_of_name(std::string_view name) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return "";
+  return std::string(name.substr(dot + 1, name.find('@', dot) - dot - 1));
 }
 
 }  // namespace
@@ -67,4 +88,25 @@ char32_t term_charset_code_point(TermCharset charset, unsigned char byte) {
     }
   }
   return byte;
+}
+
+TermCharset term_locale_charset() {
+  const char* name = locale_name();
+  // A name that carries a known code set says what the terminal speaks, installed or not; the
+  // locale itself is loaded only where the name leaves it open, which saves its files at start.
+  if (name != nullptr) {
+    const std::string codeset = codeset_of_name(name);
+    const TermCharset named = term_charset_from_codeset(codeset.c_str());
+    if (named != TermCharset::ascii) return named;
+  }
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale != static_cast<locale_t>(0)) {
+    TermCharset charset = term_charset_from_codeset(nl_langinfo_l(CODESET, locale));
+    freelocale(locale);
+    return charset;
+  }
+  // A locale that is named but not installed: its name still tells what the terminal speaks.
+  if (name == nullptr) return TermCharset::ascii;
+  const std::string codeset = codeset_of_name(name);
+  return term_charset_from_codeset(codeset.c_str());
 }

@@ -449,7 +449,7 @@ std::array<unsigned char, 256> term_readable_attributes(const unsigned (*palette
           }
         }
       }
-      map[static_cast<std::size_t>(background * 16 + foreground)] =
+      map[static_cast<std::size_t>(background) * 16 + static_cast<std::size_t>(foreground)] =
           static_cast<unsigned char>(background * 16 + chosen);
     }
   }

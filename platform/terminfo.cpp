@@ -224,6 +224,7 @@ bool read_user_defined(Cursor& r, std::size_t number_size, UserDefined& user) {
   if (!left(r, user.numbers * number_size)) return false;
   user.number_values = r.pos;
   r.pos += user.numbers * number_size;
+  // One offset per string value, then one per name (flags, numbers, strings in that order).
   const std::size_t offset_count = user.strings + user.bools + user.numbers + user.strings;
   if (!left(r, offset_count * 2 + static_cast<std::size_t>(table_size))) return false;
   const std::size_t offsets = r.pos;

@@ -100,7 +100,7 @@ namespace {
 bool push_window(int row, int column, int height, int width) {
   if (window_stack.size() >= window_stack_limit || height < 1 || width < 1) return false;
   OpenWindow window{row, column, height, width, {}};
-  window.beneath.reserve(static_cast<size_t>((height + 1) * (width + 1)));
+  window.beneath.reserve((static_cast<size_t>(height) + 1) * (static_cast<size_t>(width) + 1));
   for (int r = row; r <= row + height; ++r) {
     for (int c = column; c <= column + width; ++c) window.beneath.push_back(screen_cell(c, r));
   }

@@ -105,7 +105,7 @@ void save_region(int left, int top, int width, int height) {
       region_buffer[static_cast<size_t>(k++)] = screen_cell(column, row);
     }
   }
-  region_start[static_cast<size_t>(region_depth + 1)] = s + n;
+  region_start[static_cast<size_t>(region_depth) + 1] = s + n;
   ++region_depth;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@ struct TermFrameState {
   // False when the terminal's content is unknown (at start, after a resize or a child program):
   // the next frame clears the terminal and sends everything.
   bool valid = false;
-  std::array<ScreenCell, screen_columns * screen_rows> cells{};
+  std::array<ScreenCell, std::size_t{screen_columns} * screen_rows> cells{};
   int attribute = -1;     // the attribute of the last SGR sent, -1 unknown
   int cursor_column = 0;  // where the terminal's cursor stands, 0 unknown
   int cursor_row = 0;

@@ -4,6 +4,10 @@
 
 enum class TermCharset { utf8, latin1, latin9, ascii };
 
+// The set of the locale: the code set its name carries (LC_ALL, LC_CTYPE or LANG, the first that
+// is set), else the installed locale's, else ASCII.
+TermCharset term_locale_charset();
+
 // The set for a locale's codeset name (nl_langinfo(CODESET)); null or unknown: ASCII.
 TermCharset term_charset_from_codeset(const char* codeset);
 

@@ -1,5 +1,5 @@
-// Glue between the terminal (terminal.cpp) and the input side (input.cpp): the one blocking wait
-// on the terminal and the signal pipe. Only platform/ includes this.
+// Glue between the terminal (terminal.cpp, its waits in term_signals.cpp) and the input side
+// (input.cpp): the one blocking wait on the terminal and the signal pipe.
 #pragma once
 
 #include <string>
