@@ -207,7 +207,7 @@ void term_serve_hangup(int signal_number) {
     for (int i = 0; child > 0 && signals.hang_up_waited_child && i < 50; ++i) {
       int status = 0;
       if (waitpid(child, &status, WNOHANG) != 0) break;
-      const struct timespec pause { 0, 10L * 1000 * 1000 };  // 10 ms
+      const struct timespec pause { 0, 10L * 1000 * 1000 };
       nanosleep(&pause, nullptr);
     }
     tcsetattr(term_shared.tty, TCSADRAIN, &term_shared.saved_settings);

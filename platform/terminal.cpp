@@ -1,12 +1,11 @@
-// The terminal behind the text screen: /dev/tty in raw mode on the alternate screen, its modes
-// and colours, the "last sent" copy for the frame encoder and the flush. Its other parts: the
-// signals and the waits (term_signals.cpp), the window size (term_window_size.cpp), stderr while
-// the screen is ours (held_stderr.cpp), the texts outside the frame (term_text.cpp). State: one
-// record of the terminal as taken; the tty and what the signal handlers need to give it back
-// are in the record they share (term_shared).
+// The terminal behind the text screen: /dev/tty in raw mode on the alternate screen, its modes,
+// the "last sent" copy for the frame encoder and the flush. Its other parts: the signals and the
+// waits (term_signals.cpp), the colours (term_colours.cpp), the window size
+// (term_window_size.cpp), stderr while the screen is ours (held_stderr.cpp), the texts outside
+// the frame (term_text.cpp). State: one record of the terminal as taken; the tty and what the
+// signal handlers need to give it back are in the record they share (term_shared).
 #include "platform/terminal.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +24,12 @@
 #include "platform/internal/colour_modes.h"
 #include "platform/internal/frame_encoder.h"
 #include "platform/internal/held_stderr.h"
+#include "platform/internal/term_colours.h"
 #include "platform/internal/term_core.h"
 #include "platform/internal/term_io.h"
 #include "platform/internal/term_signals.h"
 #include "platform/internal/term_text.h"
 #include "platform/internal/term_window_size.h"
-#include "platform/internal/terminal_probe.h"
 #include "platform/internal/terminfo.h"
 #include "platform/screen.h"
 
@@ -77,16 +76,6 @@ struct Terminal {
   bool notice_shown = false;
   // A bell asked for since the last flush; it goes out with the next one.
   bool bell_pending = false;
-
-  // The terminal's colours: what the start knew, the answers so far and the decision in force;
-  // the OSC 4 sequences of the DOS palette while it is set (those that give the terminal's own
-  // back are in term_shared).
-  TermProbeStart probe_start;
-  TermAnswers answers;
-  bool answers_awaited = false;
-  TermColourDecision colours;
-  std::array<unsigned char, 256> readable_attributes{};
-  std::string palette_on;
 };
 
 Terminal terminal;
@@ -143,44 +132,13 @@ void read_size() {
   terminal.frame.valid = false;
 }
 
-// The modes, with the queries of the colours while their answers are awaited (after a child
-// too, whose end may have swallowed them) and the DOS palette while it is set.
+// The modes, with what the colours add to them (term_colours_modes).
 void send_modes() {
   terminal.unsent_modes = start_sequence;
-  if (terminal.answers_awaited) terminal.unsent_modes += term_probe_queries(terminal.probe_start);
-  terminal.unsent_modes += terminal.palette_on;
+  terminal.unsent_modes += term_colours_modes();
   terminal.unsent_modes += clear_sequence;
   if (terminal.mouse_on) terminal.unsent_modes += mouse_on_sequence;
   terminal.frame.valid = false;
-}
-
-// Puts a colour decision in force; a change repaints the whole frame with the next flush.
-void apply_colours(const TermColourDecision& decision) {
-  const bool changed = !(decision == terminal.colours);
-  terminal.colours = decision;
-  terminal.options.mode = decision.mode;
-  terminal.options.attribute_map = nullptr;
-  if (decision.readable == TermReadable::common_palettes) {
-    terminal.readable_attributes =
-        term_readable_attributes(term_common_palettes, term_common_palette_count);
-    terminal.options.attribute_map = terminal.readable_attributes.data();
-  } else if (decision.readable == TermReadable::answered_palette) {
-    unsigned answered[1][16];
-    for (int i = 0; i < 16; ++i)
-      answered[0][i] = terminal.answers.palette[static_cast<std::size_t>(i)];
-    terminal.readable_attributes = term_readable_attributes(answered, 1);
-    terminal.options.attribute_map = terminal.readable_attributes.data();
-  }
-  if (decision.set_dos_palette && terminal.palette_on.empty()) {
-    const std::string back = term_palette_give_back(terminal.answers);
-    if (back.size() <= sizeof term_shared.palette_back) {
-      std::memcpy(term_shared.palette_back, back.data(), back.size());
-      term_shared.palette_back_length = static_cast<int>(back.size());
-      terminal.palette_on = term_dos_palette_sequence();
-      terminal.unsent_modes += terminal.palette_on;
-    }
-  }
-  if (changed) terminal.frame.valid = false;
 }
 
 // What the terminal may still send after the modes are off (mouse reports in flight, replies):
@@ -218,11 +176,6 @@ void give_back() {
   tcsetattr(term_shared.tty, TCSADRAIN, &term_shared.saved_settings);
   std::fflush(stderr);
   term_release_stderr();
-}
-
-ColourMode mode_from_environment() {
-  return term_choose_colour_mode(std::getenv("VUREDE_COLOUR"), std::getenv("NO_COLOR"),
-                                 std::getenv("COLORTERM"), std::getenv("TERM"), terminfo_current());
 }
 
 void show_size_notice() {
@@ -279,6 +232,14 @@ void term_send_modes_again() {
 
 void term_write(std::string_view bytes) { write_all(bytes); }
 
+void term_use_colours(ColourMode mode, const unsigned char* attribute_map,
+                      std::string_view palette_now, bool repaint) {
+  terminal.options.mode = mode;
+  terminal.options.attribute_map = attribute_map;
+  terminal.unsent_modes += palette_now;
+  if (repaint) terminal.frame.valid = false;
+}
+
 bool term_is_xterm_like(const char* term) {
   std::string_view t = term != nullptr ? term : "";
   for (std::string_view plain : {"linux", "vt", "cons", "dumb", "sun", "ansi"}) {
@@ -315,14 +276,7 @@ bool term_start(std::string& refusal) {
     refusal = "Kein Terminal: keine Verbindung zu den Signalen.";
     return false;
   }
-  const ColourMode environment_mode = mode_from_environment();
-  terminal.probe_start = term_probe_start(environment_mode, term, std::getenv("VUREDE_COLOUR"),
-                                          std::getenv("NO_COLOR"), std::getenv("VUREDE_PALETTE"),
-                                          std::getenv("STY"), std::getenv("TMUX"));
-  terminal.answers = TermAnswers{};
-  terminal.answers_awaited = !term_probe_queries(terminal.probe_start).empty();
-  terminal.colours = term_decide_colours(terminal.probe_start, terminal.answers);
-  apply_colours(terminal.colours);
+  term_colours_start(term);
   terminal.options.charset = term_locale_charset();
   terminal.options.linux_console = term_is_linux_console(term);
   terminal.options.repeat =
@@ -354,8 +308,7 @@ void term_end() {
   if (!terminal.active) return;
   term_give_size_back();
   if (!terminal.suspended) give_back();
-  term_shared.palette_back_length = 0;
-  terminal.palette_on.clear();
+  term_colours_end();
   terminal.active = false;
   terminal.suspended = false;
   term_shared.handed_over = 0;
@@ -422,18 +375,6 @@ void term_resume() {
   send_modes();
   read_size();
   term_hold_stderr();
-}
-
-void term_take_reply(const std::string& reply) {
-  if (!terminal.answers_awaited || !term_take_answer(terminal.answers, reply)) return;
-  terminal.answers_awaited = false;
-  apply_colours(term_decide_colours(terminal.probe_start, terminal.answers));
-}
-
-bool term_answers_awaited() { return terminal.active && terminal.answers_awaited; }
-
-ColourMode term_colour_mode() {
-  return terminal.active ? terminal.options.mode : mode_from_environment();
 }
 
 bool term_size_fits() { return terminal.size_fits; }

@@ -2,12 +2,15 @@
 // the requests and the report out), the edit heuristic, and the state file.
 #include "ics/sync.h"
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ics/sync_state.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 
@@ -295,6 +298,31 @@ TEST(SyncState, ReadsBackWhatItWritesAndRefusesDamage) {
   }
   EXPECT_FALSE(parse_sync_state(bytes + "paar\tx\r\n", read));
   EXPECT_EQ(sync_state_path("/home/anna/termine.dat"), "/home/anna/termine.syn");
+}
+
+// The state is staged under a fresh name beside it: a link standing at the state's name with
+// ".neu" is neither written through nor renamed into the state's place, nothing staged is left,
+// and the state, which holds the token, is readable by its owner only. A state that is not there
+// is missing, not damaged.
+TEST(SyncState, IsWrittenBesideUnderAFreshNameAndKeptPrivate) {
+  TempDrive drive;
+  write_bytes(drive.host("fremd.txt"), "fremd");
+  std::filesystem::create_symlink(drive.host("fremd.txt"), drive.host("plan.syn.neu"));
+  SyncState state;
+  state.url = "https://kalender.example/anna/";
+  state.token = "geheim";
+  std::string problem;
+  ASSERT_TRUE(write_sync_state(drive.host("plan.syn").string(), state, problem)) << problem;
+  EXPECT_EQ(read_bytes(drive.host("fremd.txt")), "fremd");
+  EXPECT_FALSE(std::filesystem::is_symlink(drive.host("plan.syn")));
+  EXPECT_EQ(drive.names(), (std::set<std::string>{"fremd.txt", "plan.syn", "plan.syn.neu"}));
+  EXPECT_EQ(
+      std::filesystem::status(drive.host("plan.syn")).permissions() & std::filesystem::perms::all,
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  SyncState read;
+  ASSERT_EQ(read_sync_state(drive.host("plan.syn").string(), read), SyncStateRead::ok);
+  EXPECT_EQ(read.token, "geheim");
+  EXPECT_EQ(read_sync_state(drive.host("nichts.syn").string(), read), SyncStateRead::missing);
 }
 
 }  // namespace

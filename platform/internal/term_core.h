@@ -1,9 +1,11 @@
-// What terminal.cpp tells the terminal's other parts (the signals and waits, the window size):
-// whether the terminal is in front, the window size as last read, and the one write. Used by
-// terminal.cpp and its parts only.
+// What terminal.cpp tells the terminal's other parts (the signals and waits, the colours, the
+// window size): whether the terminal is in front, the window size as last read, the one write,
+// and the colours in force. Used by terminal.cpp and its parts only.
 #pragma once
 
 #include <string_view>
+
+#include "platform/terminal.h"
 
 // Whether the terminal is taken and not handed to a child / taken and handed to a child.
 bool term_in_front();
@@ -26,6 +28,12 @@ void term_send_modes_again();
 
 // Writes to the terminal, the modes not yet sent first.
 void term_write(std::string_view bytes);
+
+// Puts a colour decision in force (term_colours.cpp): the frame's colour mode and attribute map
+// (null: every attribute as it is) from now on; `palette_now`, the DOS palette set just now, goes
+// out with the next write, and `repaint` sends the whole frame again with the next flush.
+void term_use_colours(ColourMode mode, const unsigned char* attribute_map,
+                      std::string_view palette_now, bool repaint);
 
 // Whether TERM names a terminal that speaks xterm's sequences (not the Linux console, not a
 // plain VT or ANSI terminal).
