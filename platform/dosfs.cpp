@@ -3,7 +3,6 @@
 // State: the drive table (host root and current directory of A: to E:) and the current drive.
 #include "platform/dosfs.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -69,22 +68,8 @@ bool host_read_only(const std::string& path, const struct stat& st) {
 // gives the same short names. Returns false with errno set when the directory cannot be read.
 bool read_host_directory(const std::string& dir, std::vector<HostEntry>& entries) {
   entries.clear();
-  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
-  if (d == nullptr) return false;
   std::vector<std::string> names;
-  errno = 0;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    names.push_back(std::move(name));
-  }
-  const int read_error = errno;
-  closedir(d);
-  if (read_error != 0) {
-    errno = read_error;
-    return false;
-  }
-  std::sort(names.begin(), names.end());
+  if (!host_list_directory(dir.empty() ? "/" : dir, names)) return false;
   for (const std::string& name : names) {
     struct stat st;
     const std::string path = join(dir, name);
@@ -312,11 +297,11 @@ void dosfs_init() {
   }
   current = 2;
   start_directory.clear();
-  char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd) == nullptr) return;
+  const std::string cwd = host_working_directory();
+  if (cwd.empty()) return;
   standing_while_absent = cwd;
   start_directory = cwd;
-  const std::string here = absolute_host(cwd);
+  const std::string here = absolute_host(cwd.c_str());
   const int best = drive_holding(here);
   if (best < 0) {
     // Outside every drive: the program starts at the root of C:, where DOS would have it.
@@ -372,8 +357,7 @@ void dosfs_make_current(int drive) {
   }
   // Like an empty floppy drive: current, but without a directory to stand in.
   if (drive_ready(current)) {
-    char cwd[PATH_MAX];
-    standing_while_absent = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "";
+    standing_while_absent = host_working_directory();
   }
   current = drive;
 }

@@ -31,11 +31,7 @@ MusicState music_state;
 
 // The working directory at start: the program changes directory with the DOS drive, and a
 // relative VUREDE_SPEAKER still means the file where the program was started.
-std::string directory_at_start() {
-  char buffer[4096];
-  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
-}
-const std::string start_directory = directory_at_start();
+const std::string start_directory = host_working_directory();
 
 std::string wav_path;  // the file being written, "" before the first string
 size_t wav_sample_count = 0;
